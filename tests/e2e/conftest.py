@@ -58,13 +58,19 @@ def display():
 
 
 class Simulator:
-    """One zyntra-sim process; its pseudo-terminal path and its stdin commands."""
+    """One zyntra-sim process and its stdin commands. pty is its pseudo-terminal; path, what ports are
+    mapped to, is a symbolic link to it in the test's folder, made or re-pointed here and removed on
+    stop: a gone device's /dev/pts name is free for a parallel test's simulator to get."""
 
-    def __init__(self, *args):
+    def __init__(self, path, *args):
         self.process = subprocess.Popen([str(SIMULATOR), *args], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.path = self.process.stdout.readline().strip()
-        assert self.path.startswith("/dev/"), "zyntra-sim gave no device path: %r" % self.path
+        self.pty = self.process.stdout.readline().strip()
+        assert self.pty.startswith("/dev/"), "zyntra-sim gave no device path: %r" % self.pty
+        self.path = str(path)
+        fresh = self.path + ".new"
+        os.symlink(self.pty, fresh)
+        os.replace(fresh, self.path)  # a program never finds the path missing in between
 
     def command(self, line):
         """A run-time change: "temp 30", "misbehave silent", "misbehave none"."""
@@ -72,6 +78,10 @@ class Simulator:
         self.process.stdin.flush()
 
     def stop(self):
+        """The device is gone (also one that hung up by itself): its path leads nowhere, unless a
+        later simulator took it over."""
+        if os.path.islink(self.path) and os.readlink(self.path) == self.pty:
+            os.unlink(self.path)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -276,10 +286,10 @@ def program_env(workdir, ports=None, **extra):
 
 
 @pytest.fixture
-def simulator(request):
+def simulator(request, workdir):
     """One simulator per test; a test marks its options with @pytest.mark.sim_args(...)."""
     marker = request.node.get_closest_marker("sim_args")
-    sim = Simulator(*(marker.args if marker else ()))
+    sim = Simulator(workdir / "device", *(marker.args if marker else ()))
     yield sim
     sim.stop()
 

@@ -69,27 +69,28 @@ def test_mode_switch_unanswered(app, simulator):
 
 
 def test_device_hangs_up_mid_answer(start_app, workdir):
-    """COM3 is mapped in the configuration file here, so that the port can be pointed at a new
-    device after the first one has gone, as when a device is plugged in again."""
+    """COM3 is mapped in the configuration file here, to a path that later leads to a new device,
+    as when a device is plugged in again."""
     config = workdir / "config" / "zyntra-terminal.cfg"
-    first = Simulator("--scope", "lines")
+    port = workdir / "COM3"
+    first = Simulator(port, "--scope", "lines")
     second = None
     try:
-        config.write_bytes(b"[ports]\r\nCOM3=%s\r\n" % first.path.encode())
+        config.write_bytes(b"[ports]\r\nCOM3=%s\r\n" % bytes(port))
         app = start_app()
         Select(app.el("port")).select_by_value("COM3")
         app.tab("mytabScriptTWI")
         first.command("misbehave hangup")
         app.send_line("m:main\u00b0ver", "Fehler beim Senden der Daten.")
         assert first.process.wait(15) == 3  # the simulator hung up
+        first.stop()  # and its port leads nowhere now
         shown = answers(app)
         assert len(shown) == 1 and shown[0].endswith("TIMEOUT ERROR"), shown
         # The device is gone: the port test says so, and does not hang.
         app.tab("mytabDevice")
         assert port_test(app, "nicht ge\u00f6ffnet") == "Der COM-Port konnte nicht ge\u00f6ffnet werden."
         # Plugged in again.
-        second = Simulator()
-        config.write_bytes(b"[ports]\r\nCOM3=%s\r\n" % second.path.encode())
+        second = Simulator(port)
         assert port_test(app, VERSION) == VERSION
         app.screenshot("faults")
     finally:

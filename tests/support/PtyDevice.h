@@ -76,7 +76,8 @@ public:
         return got;
     }
 
-    // The device vanishes: the slave side hangs up.
+    // The device vanishes: the slave side hangs up. The slave descriptor kept here holds on to the
+    // pseudo-terminal's number, so no other test's pseudo-terminal can appear under slavePath.
     void closeMaster() {
         if (master >= 0) ::close(master);
         master = -1;
