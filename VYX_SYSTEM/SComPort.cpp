@@ -232,8 +232,9 @@ bool SComPort::waitStep(int& remainingMs) {
     // the port was closed; the time limit counts the time that really passed.
     const int step = remainingMs < 50 ? remainingMs : 50;
     const unsigned start = EventLoop::tickCount();
-    EventLoop::waitUntil(unsigned(step),
-                         [this] { return handle.load() == 0 || receiveBuffer.getAvailable() > 0 || stopped(); });
+    EventLoop::waitUntil(unsigned(step), [this] {
+        return handle.load() == 0 || receiveBuffer.getAvailable() > 0 || stopped();
+    });
     const int passed = int(EventLoop::tickCount() - start);
     remainingMs -= passed < step ? passed : step;
     return handle.load() != 0 && !stopped();

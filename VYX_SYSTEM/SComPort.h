@@ -1,10 +1,10 @@
 #pragma once
 
+#include "EventLoop.h"
 #include "SComPortSettings.h"
 #include "SMem.h"
 #include "SRingBuffer.h"
 #include "SString.h"
-#include "EventLoop.h"
 #include "SerialDevice.h"
 
 #include <atomic>

@@ -35,44 +35,65 @@ private:
 
 // One port's share of the report. Its lines go straight to the writer; on a bench its summary
 // waits for the end, and its JSON document goes to a temporary file until the devices array is
-// written, so memory stays flat however long the script is.
+// written, so memory stays flat however long the script is (without a temporary file it is held).
 class PortShare : public ScriptRunner::Output {
 public:
-    PortShare(LineWriter& lines, const ScriptRunner& runner) : lines(lines), runner(runner) {
-        if (runner.bench() && runner.report == ScriptRunner::reportJson) document = std::tmpfile();
+    PortShare(LineWriter& lines, const ScriptRunner& runner, const SString& port)
+        : lines(lines),
+          runner(runner),
+          inDocument(runner.bench() && runner.report == ScriptRunner::reportJson) {
+        outcome.port = port;
+        if (inDocument) file = std::tmpfile();
     }
     ~PortShare() override {
-        if (document != nullptr) std::fclose(document);
+        if (file != nullptr) std::fclose(file);
     }
     PortShare(const PortShare&) = delete;
     PortShare& operator=(const PortShare&) = delete;
 
-    bool ready() const { return !runner.bench() || runner.report != ScriptRunner::reportJson || document; }
-
     void write(const std::string& text) override {
-        if (document != nullptr)
-            std::fwrite(text.data(), 1, text.size(), document);
-        else
+        if (!inDocument)
             lines.toOut(text);
+        else if (file != nullptr)
+            std::fwrite(text.data(), 1, text.size(), file);
+        else
+            held += text;
     }
     void finish(const std::string& text, const ScriptRunner::PortOutcome& result) override {
         outcome = result;
         finished = true;
         if (!runner.bench())
             lines.toOut(text);
-        else if (document != nullptr)
+        else if (inDocument)
             write(text.substr(0, text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0)));
         else
             summary = text;
     }
     void problem(const std::string& line) override { lines.toErr(line); }
 
-    // The port's JSON document into out.
+    // A run that ended before its report began (the script file went away meanwhile; its line is
+    // on standard error): a summary all the same.
+    void standIn() {
+        if (runner.report == ScriptRunner::reportText) {
+            summary = ScriptRunner::shown(outcome.port) + "# not run\n";
+            return;
+        }
+        const std::string object = "{\"port\":" + ScriptRunner::jsonText(outcome.port) +
+                                   ",\"connected\":false,\"exitCode\":" + std::to_string(outcome.exitCode) +
+                                   "}";
+        if (inDocument)
+            write(object);
+        else
+            summary = object + "\n";
+    }
+
+    // The port's JSON document into to.
     void copyDocument(std::FILE* to) {
-        if (document == nullptr) return;
-        std::rewind(document);
+        std::fputs(held.c_str(), to);
+        if (file == nullptr) return;
+        std::rewind(file);
         char chunk[8192];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, document)) > 0;)
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
             std::fwrite(chunk, 1, n, to);
     }
 
@@ -83,7 +104,9 @@ public:
 private:
     LineWriter& lines;
     const ScriptRunner& runner;
-    std::FILE* document = nullptr;
+    const bool inDocument;
+    std::FILE* file = nullptr;
+    std::string held;
 };
 
 // Exit codes by weight: an unreadable script over a missing device over a failed answer.
@@ -123,8 +146,8 @@ struct Totals {
         if (weight(o.exitCode) > weight(exitCode)) exitCode = o.exitCode;
     }
     std::string line(bool stopped) const {
-        std::string text = "# " + std::to_string(devices) + " device(s): " + std::to_string(passed) + " passed, " +
-                           std::to_string(failed) + " failed" + named(failedPorts) + ", " +
+        std::string text = "# " + std::to_string(devices) + " device(s): " + std::to_string(passed) +
+                           " passed, " + std::to_string(failed) + " failed" + named(failedPorts) + ", " +
                            std::to_string(notConnected) + " not connected" + named(notConnectedPorts);
         if (interrupted > 0) text += ", " + std::to_string(interrupted) + " interrupted";
         text += "; " + std::to_string(commands) + " command(s): " + std::to_string(okCount) + " OK, " +
@@ -134,19 +157,19 @@ struct Totals {
     std::string fields() const {
         return "\"deviceCount\":" + std::to_string(devices) + ",\"passed\":" + std::to_string(passed) +
                ",\"failed\":" + std::to_string(failed) + ",\"notConnected\":" + std::to_string(notConnected) +
-               ",\"okCount\":" + std::to_string(okCount) + ",\"errorCount\":" + std::to_string(commands - okCount);
+               ",\"okCount\":" + std::to_string(okCount) +
+               ",\"errorCount\":" + std::to_string(commands - okCount);
     }
     static std::string named(const std::string& ports) { return ports.empty() ? "" : " (" + ports + ")"; }
 };
 
 // Runs body on one thread per item with a loop of its own, while this thread keeps dispatching
-// its loop (where Ctrl+C arrives); returns once every one is done. False for an item whose thread
-// could not start.
+// its loop (where Ctrl+C arrives); returns once every one is done. An item whose thread cannot
+// start runs on this thread instead.
 template <typename Body>
-std::vector<bool> onThreads(size_t count, Body body) {
+void onThreads(size_t count, Body body) {
     std::atomic<size_t> running{0};
     std::vector<std::thread> threads;
-    std::vector<bool> started(count, false);
     for (size_t i = 0; i < count; ++i) {
         ++running;
         try {
@@ -158,16 +181,15 @@ std::vector<bool> onThreads(size_t count, Body body) {
                 --running;
                 EventLoop::wake();
             });
-            started[i] = true;
         } catch (const std::system_error&) {
             --running;
+            body(i);
         }
     }
     while (running.load() > 0)
         EventLoop::waitUntil(1000, [&running] { return running.load() == 0; });
     for (std::thread& t : threads)
         t.join();
-    return started;
 }
 
 }  // namespace
@@ -179,9 +201,8 @@ std::vector<SString> RunnerBench::findZyntras(const std::atomic<bool>* stop) {
         name.format("COM%d", i);
         if (!SComPortMap::resolve(name).isEmpty()) candidates.push_back(name);
     }
-    std::unique_ptr<std::atomic<bool>[]> zyntra(new std::atomic<bool>[candidates.size()]);
+    std::vector<char> zyntra(candidates.size(), 0);  // each thread writes its own element
     onThreads(candidates.size(), [&](size_t i) {
-        zyntra[i] = false;
         Zyntra device;
         device.stopFlag = stop;
         if (device.open(candidates[i])) zyntra[i] = device.getVersion().find("Zyntra") >= 0;
@@ -189,7 +210,7 @@ std::vector<SString> RunnerBench::findZyntras(const std::atomic<bool>* stop) {
     });
     std::vector<SString> found;
     for (size_t i = 0; i < candidates.size(); ++i)
-        if (zyntra[i].load() && !(stop != nullptr && stop->load())) found.push_back(candidates[i]);
+        if (zyntra[i] && !(stop != nullptr && stop->load())) found.push_back(candidates[i]);
     return found;
 }
 
@@ -222,42 +243,18 @@ int RunnerBench::run(std::FILE* out, std::FILE* err) {
     }
 
     std::vector<std::unique_ptr<PortShare>> shares;
-    for (size_t i = 0; i < ports.size(); ++i)
-        shares.emplace_back(new PortShare(lines, runner));
-    const std::vector<bool> started = onThreads(ports.size(), [&](size_t i) {
-        if (shares[i]->ready()) {
-            shares[i]->outcome.exitCode = runner.runPort(ports[i], *shares[i], &stop);
-        } else {
-            shares[i]->outcome.exitCode = ScriptRunner::exitNoDevice;
-            shares[i]->outcome.problem = "no temporary file for its report";
-        }
-    });
+    for (const SString& port : ports)
+        shares.emplace_back(new PortShare(lines, runner, port));
+    onThreads(ports.size(),
+              [&](size_t i) { shares[i]->outcome.exitCode = runner.runPort(ports[i], *shares[i], &stop); });
 
     Totals totals;
-    for (size_t i = 0; i < ports.size(); ++i) {
-        ScriptRunner::PortOutcome& outcome = shares[i]->outcome;
-        outcome.port = ports[i];
-        if (!started[i]) {
-            outcome.exitCode = ScriptRunner::exitNoDevice;
-            outcome.problem = "no thread could be started for it";
-        }
-        // A port whose run did not get as far as its report (its thread or its report file was
-        // missing, the script went away): its line on standard error and a summary all the same.
-        if (!shares[i]->finished) {
-            const std::string name = ScriptRunner::shown(ports[i]);
-            if (outcome.problem.empty()) outcome.problem = "not run";
-            if (!started[i] || !shares[i]->ready())
-                lines.toErr("zyntra-terminal: " + name + ": " + outcome.problem + "\n");
-            shares[i]->summary = runner.report == ScriptRunner::reportJsonl
-                                     ? "{\"port\":" + ScriptRunner::jsonText(ports[i]) +
-                                           ",\"connected\":false,\"exitCode\":" + std::to_string(outcome.exitCode) +
-                                           ",\"error\":" + ScriptRunner::jsonText(SString(outcome.problem.c_str())) + "}\n"
-                                     : name + "# not run: " + outcome.problem + "\n";
-        }
-        totals.add(outcome);
+    for (const auto& share : shares) {
+        if (!share->finished) share->standIn();
+        totals.add(share->outcome);
     }
     const bool stopped = stop.load();
-    int exitCode = stopped ? int(ScriptRunner::exitInterrupted)
+    int exitCode = stopped         ? int(ScriptRunner::exitInterrupted)
                    : ports.empty() ? int(ScriptRunner::exitNoDevice)
                                    : totals.exitCode;
     if (stopped) lines.toErr("zyntra-terminal: ended by Ctrl+C; every port is closed\n");
@@ -267,23 +264,19 @@ int RunnerBench::run(std::FILE* out, std::FILE* err) {
     std::string portList;
     for (const SString& port : ports)
         portList += (portList.empty() ? "" : ",") + ScriptRunner::jsonText(port);
-    const std::string head = "\"ports\":[" + portList + "],\"script\":" + ScriptRunner::jsonText(runner.scriptPath) +
+    const std::string head = "\"ports\":[" + portList +
+                             "],\"script\":" + ScriptRunner::jsonText(runner.scriptPath) +
                              ",\"timeoutMs\":" + std::to_string(runner.timeoutMs);
-    const std::string tail = ",\"exitCode\":" + std::to_string(exitCode) +
-                             ",\"error\":" + (problem.empty() ? "null" : ScriptRunner::jsonText(SString(problem.c_str()))) + "," +
-                             totals.fields() + ",\"interrupted\":" + (stopped ? "true" : "false") + "}\n";
+    const std::string tail =
+        ",\"exitCode\":" + std::to_string(exitCode) +
+        ",\"error\":" + (problem.empty() ? "null" : ScriptRunner::jsonText(SString(problem.c_str()))) + "," +
+        totals.fields() + ",\"interrupted\":" + (stopped ? "true" : "false") + "}\n";
     if (runner.report == ScriptRunner::reportJson) {
         // The workers are done: nobody else writes now.
         std::fputs(("{" + head + ",\"devices\":[").c_str(), out);
         for (size_t i = 0; i < ports.size(); ++i) {
             if (i > 0) std::fputc(',', out);
-            if (shares[i]->finished)
-                shares[i]->copyDocument(out);
-            else
-                std::fputs(("{\"port\":" + ScriptRunner::jsonText(ports[i]) + ",\"connected\":false,\"exitCode\":" +
-                            std::to_string(shares[i]->outcome.exitCode) + "}")
-                               .c_str(),
-                           out);
+            shares[i]->copyDocument(out);
         }
         std::fputs(("]" + tail).c_str(), out);
         std::fflush(out);

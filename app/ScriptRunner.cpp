@@ -2,15 +2,16 @@
 
 #include "CodePage.h"
 #include "Dexmode.h"
+#include "RunnerBench.h"
 #include "SDebug.h"
 #include "SFile.h"
 #include "SMapStringToString.h"
 #include "SResources.h"
 #include "Zyntra.h"
-#include "RunnerBench.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -127,7 +128,8 @@ public:
         if (runner.report == ScriptRunner::reportText)
             print(tagged(commandText(e)));
         else if (runner.report == ScriptRunner::reportJsonl)
-            print(tag.empty() ? commandJson(e) + "\n" : "{\"port\":" + jsonString(tag) + "," + commandJson(e).substr(1) + "\n");
+            print(tag.empty() ? commandJson(e) + "\n"
+                              : "{\"port\":" + jsonString(tag) + "," + commandJson(e).substr(1) + "\n");
         else
             print((count > 1 ? "," : "") + commandJson(e));
     }
@@ -350,7 +352,12 @@ int ScriptRunner::runPort(const SString& portName, Output& output, const std::at
         if (!device.lastError.isEmpty()) problem += " (" + plain(device.lastError) + ")";
     } else {
         SMapStringToString statusTexts;
-        Dexmode::loadStatusTexts(statusTexts);
+        {
+            // The resources note what is used in folder mode: one port at a time asks them.
+            static std::mutex resourcesLock;
+            std::lock_guard<std::mutex> hold(resourcesLock);
+            Dexmode::loadStatusTexts(statusTexts);
+        }
         for (; more; more = file.readLine(line)) {
             if (stopped()) {
                 outcome.interrupted = true;

@@ -148,7 +148,7 @@ TEST(EventLoop, ThreadsWithLoopsOfTheirOwnWaitAtOnce) {
     std::atomic<int> ready{0}, timerElsewhere{0};
     std::vector<EventLoop::Loop> loops(count, nullptr);
     std::unique_ptr<std::atomic<bool>[]> arrived(new std::atomic<bool>[count]);
-    std::vector<bool> woken(count, false);
+    std::vector<char> woken(count, 0);  // not vector<bool>: each thread writes its own element
     std::vector<std::thread> threads;
     const std::thread::id uiThread = std::this_thread::get_id();
     Timers timers;

@@ -143,8 +143,8 @@ TEST_F(RunnerBenchTest, ExitCodeFollowsEveryDevice) {
     struct Device {
         const char* port;
         enum { Normal, Refusing, Absent } kind;
-        int sent;                 // lines the device got
-        const char* summary;      // its summary line after "COMn# " (the start of it)
+        int sent;             // lines the device got
+        const char* summary;  // its summary line after "COMn# " (the start of it)
     };
     struct Case {
         const char* name;
@@ -301,7 +301,8 @@ TEST_F(RunnerBenchTest, AllRunsOnEveryZyntraFound) {
     ASSERT_EQ(report.ports.size(), 2u) << r.out;
     EXPECT_EQ(report.ports["COM3"].summary, "2 command(s): 2 OK, 0 ERROR");
     EXPECT_EQ(report.ports["COM9"].summary, "2 command(s): 2 OK, 0 ERROR");
-    EXPECT_EQ(report.total, "# 2 device(s): 2 passed, 0 failed, 0 not connected; 4 command(s): 4 OK, 0 ERROR");
+    EXPECT_EQ(report.total,
+              "# 2 device(s): 2 passed, 0 failed, 0 not connected; 4 command(s): 4 OK, 0 ERROR");
     EXPECT_TRUE(sims["COM5"]->takeLines().empty());
 
     sims.erase("COM3");
@@ -336,7 +337,8 @@ TEST_F(RunnerBenchTest, CtrlCEndsEveryPortCleanly) {
     } cases[] = {
         {{"COM3"}, {"# 2 command(s): 2 OK, 0 ERROR (interrupted)"}},
         {{"COM3", "COM4", "COM8"},
-         {"COM3# 2 command(s): 2 OK, 0 ERROR (interrupted)", "COM4# 2 command(s): 2 OK, 0 ERROR (interrupted)",
+         {"COM3# 2 command(s): 2 OK, 0 ERROR (interrupted)",
+          "COM4# 2 command(s): 2 OK, 0 ERROR (interrupted)",
           "COM8# 2 command(s): 2 OK, 0 ERROR (interrupted)",
           "# 3 device(s): 0 passed, 0 failed, 0 not connected, 3 interrupted; 6 command(s): 6 OK, 0 ERROR; "
           "ended by Ctrl+C"}},
@@ -349,7 +351,8 @@ TEST_F(RunnerBenchTest, CtrlCEndsEveryPortCleanly) {
         std::vector<termios> before(c.ports.size());
         for (size_t i = 0; i < c.ports.size(); ++i) {
             ports += (i > 0 ? "," : "") + c.ports[i];
-            lines.push_back(::open(simOn(c.ports[i], late).slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+            lines.push_back(
+                ::open(simOn(c.ports[i], late).slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
             // A line unlike the device's, so that the program's setting and its undoing show.
             termios other{};
             ASSERT_EQ(::tcgetattr(lines.back(), &other), 0);
