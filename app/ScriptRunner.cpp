@@ -225,7 +225,7 @@ std::string ScriptRunner::shown(const SString& text) {
 bool ScriptRunner::readPorts(SString& error) {
     ports.clear();
     allPorts = false;
-    const std::string given = utf8(portName);
+    const std::string given(portName.getChars(), size_t(portName.getLength()));
     for (size_t start = 0;;) {
         const size_t comma = given.find(',', start);
         SString name;
@@ -240,7 +240,7 @@ bool ScriptRunner::readPorts(SString& error) {
         for (const SString& earlier : ports) {
             SString other(earlier);
             if (other.toUpper() == upper) {
-                setText(error, "--port names " + utf8(name) + " twice");
+                setText(error, "--port names " + std::string(name.getChars(), size_t(name.getLength())) + " twice");
                 return false;
             }
         }
