@@ -4,8 +4,9 @@ simulators unpaced and paced at 19200 baud. Goals: eight devices take at most 1.
 one, and the runner's peak memory grows by at most 2 MB per device.
 
 Time is the wall-clock time of the whole run (start, connection starts, the script, the closes),
-shown beside the runner's own processor time (user and system); peak memory is the child's maximum resident set size as the kernel reports it when it ends
-(wait4). Each figure is the median of RUNS runs. Run it through bench/runner_bench.sh.
+shown beside the runner's own processor time (user and system); peak memory is the child's maximum
+resident set size as the kernel reports it when it ends (wait4). Each figure is the median of RUNS
+runs. The script is runner_memory.py's mix of lines. Run it through bench/runner_bench.sh.
 
 usage: runner_bench.py <build folder> [runs]"""
 import os
@@ -15,27 +16,15 @@ import sys
 import tempfile
 import time
 
+from runner_memory import PATTERN, write_script
+
 DEVICES = 8
 LINES = 200
 TIME_GOAL = 1.3
 MEMORY_GOAL_KIB = 2 * 1024
-# What scripts hold: short commands, a command line of several commands, a bus read with a long answer.
-PATTERN = [
-    "m:main",
-    "mode",
-    "m:main\xb0mode mm\xb0m:twi\xb0r 50 40",
-    "m:set\xb0spiSpeed",
-    "m:main\xb0mode ss",
-]
+# The runner_memory mix: comments and echo lines, short commands, a bus read with a long answer.
+COMMANDS = sum(1 for i in range(LINES) if PATTERN[i % len(PATTERN)][0] not in "#!")
 MODES = (("unpaced", []), ("paced 19200 baud", ["--baud", "19200"]))
-
-
-def write_script(folder):
-    path = os.path.join(folder, "script-%d.txt" % LINES)
-    with open(path, "wb") as f:
-        for i in range(LINES):
-            f.write((PATTERN[i % len(PATTERN)] + "\r\n").encode("cp1252"))
-    return path
 
 
 def run_measured(exe, script, ports, env):
@@ -53,7 +42,7 @@ def run_measured(exe, script, ports, env):
     if code != 0:
         sys.exit("runner failed on %s (%d): %s" % (ports, code, err))
     commands = sum(1 for line in lines if "< OK: " in line)
-    expected = LINES * len(ports.split(","))
+    expected = COMMANDS * len(ports.split(","))
     if commands != expected:
         sys.exit("runner on %s answered %d of %d commands" % (ports, commands, expected))
     return took, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
@@ -86,8 +75,9 @@ def main():
     every = ",".join("COM%d" % (i + 1) for i in range(DEVICES))
     met = True
     with tempfile.TemporaryDirectory() as folder:
-        script = write_script(folder)
-        print("%d-line script, runner on 1 and on %d simulators (median of %d runs)" % (LINES, DEVICES, runs))
+        script = write_script(folder, LINES)
+        print("%d-line script (%d commands), runner on 1 and on %d simulators (median of %d runs)" %
+              (LINES, COMMANDS, DEVICES, runs))
         print("%-18s %9s %9s %7s %12s %12s %14s %9s %9s" %
               ("simulators", "1 device", "%d devices" % DEVICES, "ratio", "peak 1", "peak %d" % DEVICES,
                "growth/device", "CPU 1", "CPU %d" % DEVICES))
