@@ -305,8 +305,11 @@ TEST_F(RunnerBenchTest, AllRunsOnEveryZyntraFound) {
               "# 2 device(s): 2 passed, 0 failed, 0 not connected; 4 command(s): 4 OK, 0 ERROR");
     EXPECT_TRUE(sims["COM5"]->takeLines().empty());
 
-    sims.erase("COM3");
-    sims.erase("COM9");
+    // Their names go with them: another program's pseudo-terminal may take a freed number.
+    for (const char* port : {"COM3", "COM9"}) {
+        ::unsetenv((std::string("VYX_PORT_") + port).c_str());
+        sims.erase(port);
+    }
     for (const char* format : {"text", "json"}) {
         const Outcome none = run({"--run", file, "--port", "all", "--report", format});
         EXPECT_EQ(none.exitCode, 2) << format;
