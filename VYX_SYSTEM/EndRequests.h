@@ -14,4 +14,9 @@ namespace EndRequests {
 // empty handler gives the requests back to the system, which ends the process again.
 void watch(std::function<void()> handler);
 
+// The same for the interrupt from the terminal alone (Ctrl+C; on POSIX SIGINT): the other requests
+// keep ending the process at once. The command-line runner stops its devices on Ctrl+C and keeps
+// a kill as abrupt as any program's.
+void watchInterrupt(std::function<void()> handler);
+
 }  // namespace EndRequests

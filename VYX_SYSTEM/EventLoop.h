@@ -5,7 +5,8 @@
 // The event-loop seam: what the classes need of the user-interface thread's message loop.
 //
 // Everything here runs on the user-interface thread (the thread that runs the loop), except
-// wake(), which any thread may call. Waits dispatch events (timer ticks, window and browser events)
+// wake(), which any thread may call, and the waits of a thread that has a loop of its own
+// (ThreadLoop). Waits dispatch events (timer ticks, window and browser events)
 // while they wait and sleep in between; they never spin. Waits nest: an event handled inside a wait
 // may wait again, and the outer wait returns once the inner one is done and its own time is up.
 namespace EventLoop {
@@ -41,5 +42,27 @@ bool killTimer(unsigned timerId);
 
 // Wakes the loop from any thread, so that a waitUntil() looks at its condition again at once.
 void wake();
+
+// The loop the calling thread waits in (the user-interface thread's, or the thread's own while a
+// ThreadLoop lives), as a handle for wake(loop) from another thread.
+using Loop = void*;
+Loop current();
+// Wakes that loop from any thread; the loop must still exist.
+void wake(Loop loop);
+
+// A loop of its own for a thread that waits on a device beside the user-interface thread (the
+// script runner's workers): while the object lives, the calling thread's waits sleep in this loop
+// and dispatch only what belongs to it, so several threads can wait at once without taking turns
+// in one loop. Made and destroyed on that thread; timers are for the user-interface thread only.
+class ThreadLoop {
+public:
+    ThreadLoop();
+    ~ThreadLoop();
+    ThreadLoop(const ThreadLoop&) = delete;
+    ThreadLoop& operator=(const ThreadLoop&) = delete;
+
+private:
+    Loop loop;
+};
 
 }  // namespace EventLoop

@@ -109,6 +109,7 @@ int SComPort::open(const SString& portName, void* notifyWindowToUse) {
                     globalDebug().trace(SString("SComPort::open(..) ") + devicePath +
                                         ": Pseudo-Terminal ohne DTR/RTS");
                 readerThread.store(1);
+                ownerLoop = EventLoop::current();
                 try {
                     reader = std::thread(&SComPort::readerLoop, this);
                     readerThreadId = unsigned(std::hash<std::thread::id>()(reader.get_id()));
@@ -231,11 +232,12 @@ bool SComPort::waitStep(int& remainingMs) {
     // the port was closed; the time limit counts the time that really passed.
     const int step = remainingMs < 50 ? remainingMs : 50;
     const unsigned start = EventLoop::tickCount();
-    EventLoop::waitUntil(unsigned(step),
-                         [this] { return handle.load() == 0 || receiveBuffer.getAvailable() > 0; });
+    EventLoop::waitUntil(unsigned(step), [this] {
+        return handle.load() == 0 || receiveBuffer.getAvailable() > 0 || stopped();
+    });
     const int passed = int(EventLoop::tickCount() - start);
     remainingMs -= passed < step ? passed : step;
-    return handle.load() != 0;
+    return handle.load() != 0 && !stopped();
 }
 
 void SComPort::traceIfDeviceLost(const char* method) {
@@ -336,9 +338,9 @@ void SComPort::readerLoop() {
             for (int i = 0; i < n; ++i)
                 onReceive(chunk[i]);
             receiveBuffer.put(chunk, n);
-            EventLoop::wake();  // a read waiting for these bytes looks at once
+            EventLoop::wake(ownerLoop);  // a read waiting for these bytes looks at once
         }
     }
     readerThread.store(0);
-    EventLoop::wake();
+    EventLoop::wake(ownerLoop);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoop.h"
 #include "SComPortSettings.h"
 #include "SMem.h"
 #include "SRingBuffer.h"
@@ -17,10 +18,11 @@
 // delivers is whole or the read fails: bytes the full buffer had to drop fail the read that would
 // have got them (droppedInLastRead).
 //
-// Threads: every method runs on the user-interface thread; the reader thread only waits for input,
-// calls onReceive and fills the ring buffer. handle and readerThread are their shared flags: the
-// user-interface thread clears handle to stop the reader, the reader clears readerThread as its
-// last act.
+// Threads: every method runs on the user-interface thread, or on the one thread with a loop of its
+// own (EventLoop::ThreadLoop) that opened the port; the reader thread only waits for input, calls
+// onReceive, fills the ring buffer and wakes the loop of the thread that opened the port. handle
+// and readerThread are their shared flags: the owning thread clears handle to stop the reader, the
+// reader clears readerThread as its last act. stopFlag lets any other thread call off the waits.
 //
 // Destruction: the reader thread calls the virtual onReceive until the port is closed. The most
 // derived class that can override onReceive must therefore close the port in its own destructor:
@@ -78,6 +80,9 @@ public:
     bool openWasDenied() const { return accessDenied; }
 
     SString lastError;
+    // While it points to true, every read ends within one wait step and fails: how another thread
+    // (a Ctrl+C of the script runner) calls off an exchange. nullptr: reads run their full time.
+    const std::atomic<bool>* stopFlag = nullptr;
     std::atomic<SerialHandle> handle;
     void* notifyWindow;
     SRingBuffer receiveBuffer;
@@ -97,11 +102,14 @@ private:
     // Takes the next received byte: 1; 0 when none is waiting; -1 at a gap of dropped bytes, whose
     // number goes to lastReadDropped.
     int takeByte(unsigned char& byte);
-    // Waits one step of a read: false when the port was closed meanwhile.
+    // Waits one step of a read: false when the port was closed or stopFlag raised meanwhile.
     bool waitStep(int& remainingMs);
+    bool stopped() const { return stopFlag != nullptr && stopFlag->load(); }
     void traceIfDeviceLost(const char* method);
 
     std::thread reader;
+    // The loop of the thread that opened the port: the reader wakes it when bytes come.
+    EventLoop::Loop ownerLoop = nullptr;
     std::atomic<bool> deviceLost;
     bool accessDenied = false;
     int lastReadDropped = 0;

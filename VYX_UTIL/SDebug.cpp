@@ -21,6 +21,7 @@ void SDebug::enable(const SString& host, int port) {
 
 void SDebug::trace(const SString& text) {
     if (disabled) return;
+    std::lock_guard<std::mutex> hold(lineLock);
     if (connectionState == NOT_TRIED)
         connectionState = createClient(nullptr, monitorPort, monitorHost) ? CONNECTED : FAILED;
     if (connectionState != CONNECTED) return;

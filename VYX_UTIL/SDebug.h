@@ -3,11 +3,14 @@
 #include "SNetworkStreamTcp.h"
 #include "SString.h"
 
+#include <mutex>
+
 // The trace channel: sends text lines (each followed by CR LF) to a monitor program over TCP.
 // It is off at construction; enable() switches it on. The connection is made at the first line
 // after that and kept; a monitor that does not answer then silences the channel for good, without
 // any message. Trace lines name class and method: "SComPort::open(..) ...".
-// Calls come from the user-interface thread; the channel takes no locks.
+// Calls come from the user-interface thread and from the script runner's device threads: one lock
+// keeps each line whole and the connection made once.
 class SDebug : public SNetworkStreamTcp {
 public:
     enum ConnectionState { NOT_TRIED = 0, CONNECTED = 1, FAILED = 2 };
@@ -35,6 +38,7 @@ private:
     SString monitorHost;
     bool disabled;
     int connectionState;
+    std::mutex lineLock;
 };
 
 // The program's trace channel, switched on by the environment variable VYX_TRACE.

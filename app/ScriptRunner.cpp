@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Dexmode.h"
+#include "RunnerBench.h"
 #include "SDebug.h"
 #include "SFile.h"
 #include "SMapStringToString.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -109,10 +111,12 @@ std::string commandText(const Exchange& e) {
 }
 
 // Writes the report as the run goes: each command as soon as its answer is judged, flushed, so a
-// long script shows its progress, a killed run has printed what it did, and nothing piles up.
+// long script shows its progress, a killed run has printed what it did, and nothing piles up. On a
+// bench each line of the text report starts with the port and each jsonl command names it.
 class Report {
 public:
-    Report(std::FILE* out, const ScriptRunner& runner) : out(out), runner(runner) {}
+    Report(ScriptRunner::Output& out, const ScriptRunner& runner, const SString& port)
+        : out(out), runner(runner), port(port), tag(runner.bench() ? utf8(port) : std::string()) {}
 
     void start(bool connectedToDevice) {
         connected = connectedToDevice;
@@ -122,39 +126,64 @@ public:
         ++count;
         okCount += e.ok ? 1 : 0;
         if (runner.report == ScriptRunner::reportText)
-            print(commandText(e));
+            print(tagged(commandText(e)));
         else if (runner.report == ScriptRunner::reportJsonl)
-            print(commandJson(e) + "\n");
+            print(tag.empty() ? commandJson(e) + "\n"
+                              : "{\"port\":" + jsonString(tag) + "," + commandJson(e).substr(1) + "\n");
         else
             print((count > 1 ? "," : "") + commandJson(e));
     }
-    void finish(int exitCode, const std::string& problem) {
-        std::string tail = "\"exitCode\":" + std::to_string(exitCode) +
+    void finish(ScriptRunner::PortOutcome& outcome) {
+        outcome.port = port;
+        outcome.connected = connected;
+        outcome.commands = count;
+        outcome.okCount = okCount;
+        const std::string& problem = outcome.problem;
+        std::string tail = "\"exitCode\":" + std::to_string(outcome.exitCode) +
                            ",\"error\":" + (problem.empty() ? std::string("null") : jsonString(problem)) +
                            ",\"okCount\":" + std::to_string(okCount) +
-                           ",\"errorCount\":" + std::to_string(count - okCount) + "}\n";
+                           ",\"errorCount\":" + std::to_string(count - okCount);
+        if (!tag.empty())
+            tail += std::string(",\"stoppedAtError\":") + (outcome.stoppedAtError ? "true" : "false") +
+                    ",\"interrupted\":" + (outcome.interrupted ? "true" : "false");
+        tail += "}\n";
+        std::string text;
         if (runner.report == ScriptRunner::reportJson)
-            print("]," + tail);
+            text = "]," + tail;
         else if (runner.report == ScriptRunner::reportJsonl)
-            print("{" + headFields() + "," + tail);
+            text = "{" + headFields() + "," + tail;
         else if (connected)
-            print("# " + std::to_string(count) + " command(s): " + std::to_string(okCount) + " OK, " +
-                  std::to_string(count - okCount) + " ERROR\n");
+            text = tagged("# " + std::to_string(count) + " command(s): " + std::to_string(okCount) + " OK, " +
+                          std::to_string(count - okCount) + " ERROR" +
+                          (outcome.interrupted      ? " (interrupted)"
+                           : outcome.stoppedAtError ? " (stopped at the first ERROR)"
+                                                    : "") +
+                          (tag.empty() || problem.empty() ? "" : "; " + problem) + "\n");
+        else if (!tag.empty())
+            text = tagged("# not connected: " + problem + "\n");
+        out.finish(text, outcome);
     }
 
 private:
+    // On a bench every line starts with the port: "COM4> command", "COM4< OK: answer".
+    std::string tagged(const std::string& lines) const {
+        if (tag.empty()) return lines;
+        std::string text;
+        for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+            text += tag + lines.substr(start, end + 1 - start);
+        return text;
+    }
     std::string headFields() const {
-        return "\"port\":" + jsonString(runner.portName) + ",\"script\":" + jsonString(runner.scriptPath) +
+        return "\"port\":" + jsonString(port) + ",\"script\":" + jsonString(runner.scriptPath) +
                ",\"timeoutMs\":" + std::to_string(runner.timeoutMs) +
                ",\"connected\":" + (connected ? "true" : "false");
     }
-    void print(const std::string& text) {
-        std::fputs(text.c_str(), out);
-        std::fflush(out);
-    }
+    void print(const std::string& text) { out.write(text); }
 
-    std::FILE* out;
+    ScriptRunner::Output& out;
     const ScriptRunner& runner;
+    const SString port;
+    const std::string tag;  // the port on a bench, "" on a single port
     bool connected = false;
     int count = 0;
     int okCount = 0;
@@ -169,14 +198,63 @@ bool ScriptRunner::wanted(int argc, char* argv[]) {
 }
 
 const char* ScriptRunner::usage() {
-    return "  --run SCRIPT --port COMn [--timeout-ms N] [--report text|json|jsonl]\n"
+    return "  --run SCRIPT --port COMn [--timeout-ms N] [--report text|json|jsonl] [--stop-on-error]\n"
            "        runs the command list in the file SCRIPT on the Zyntra at port COMn without a\n"
            "        window and prints each command with its answer as soon as it came; N: time\n"
            "        limit of one answer in milliseconds (default 800). --report json prints one\n"
            "        JSON document, jsonl one JSON object per command and a summary object last.\n"
+           "        --port COM3,COM4,COM7 runs the script on each of these ports at the same\n"
+           "        time, --port all on every port from COM1 to COM19 where a Zyntra answers;\n"
+           "        each report line then starts with its port, and a summary line per port\n"
+           "        and a total line follow. --stop-on-error: a device whose answer says ERROR\n"
+           "        stops its own list. Ctrl+C stops every device and closes its port.\n"
            "        Exit status: 0 every answer OK, 1 an answer said ERROR, did not\n"
-           "        come or did not come whole, 2 the port did not open or no Zyntra answered,\n"
-           "        64 bad arguments or an unreadable script file.\n";
+           "        come or did not come whole, 2 a port did not open or no Zyntra answered\n"
+           "        on it (or none was found for all), 64 bad arguments or an unreadable\n"
+           "        script file, 130 ended by Ctrl+C.\n";
+}
+
+std::string ScriptRunner::jsonText(const SString& text) {
+    return jsonString(text);
+}
+
+std::string ScriptRunner::shown(const SString& text) {
+    return utf8(text);
+}
+
+bool ScriptRunner::readPorts(SString& error) {
+    ports.clear();
+    allPorts = false;
+    const std::string given(portName.getChars(), size_t(portName.getLength()));
+    for (size_t start = 0;;) {
+        const size_t comma = given.find(',', start);
+        SString name;
+        setText(name, given.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        name.trim();
+        SString upper(name);
+        upper.toUpper();
+        if (name.isEmpty()) {
+            setText(error, "--port has an empty name in: " + given);
+            return false;
+        }
+        for (const SString& earlier : ports) {
+            SString other(earlier);
+            if (other.toUpper() == upper) {
+                setText(error, "--port names " + std::string(name.getChars(), size_t(name.getLength())) + " twice");
+                return false;
+            }
+        }
+        if (upper == "ALL") allPorts = true;
+        ports.push_back(name);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (allPorts && ports.size() > 1) {
+        setText(error, "--port all stands alone, not in a list: " + given);
+        return false;
+    }
+    if (allPorts) ports.clear();
+    return true;
 }
 
 bool ScriptRunner::parseArguments(int argc, char* argv[], SString& error) {
@@ -184,6 +262,10 @@ bool ScriptRunner::parseArguments(int argc, char* argv[], SString& error) {
     bool haveReport = false;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--stop-on-error") {
+            stopOnError = true;
+            continue;
+        }
         const bool takesValue =
             name == "--run" || name == "--port" || name == "--timeout-ms" || name == "--report";
         if (!takesValue) {
@@ -231,26 +313,37 @@ bool ScriptRunner::parseArguments(int argc, char* argv[], SString& error) {
         setText(error, "--run SCRIPT and --port COMn are both needed");
         return false;
     }
-    return true;
+    return readPorts(error);
+}
+
+std::string ScriptRunner::unreadableScript(const SFile& file) const {
+    return "zyntra-terminal: the script file " + utf8(scriptPath) +
+           " cannot be read: " + plain(file.getErrorText()) + "\n";
 }
 
 int ScriptRunner::run(std::FILE* out, std::FILE* err) {
+    return RunnerBench(*this).run(out, err);
+}
+
+int ScriptRunner::runPort(const SString& portName, Output& output, const std::atomic<bool>* stop) const {
     // The script is read line by line as the run goes; its first line before the device is touched,
     // so a file that cannot be read fails first.
     SFile file;
     SString line;
     bool more = file.open(scriptPath, "rb", true) && file.readLine(line);
     if (!file.getErrorText().isEmpty()) {
-        std::fprintf(err, "zyntra-terminal: the script file %s cannot be read: %s\n",
-                     utf8(scriptPath).c_str(), plain(file.getErrorText()).c_str());
+        output.problem(unreadableScript(file));
         return exitUsage;
     }
+    auto stopped = [stop] { return stop != nullptr && stop->load(); };
 
     Zyntra device;
+    device.stopFlag = stop;
     SString message;
     int result = exitOk;
-    std::string problem;
-    Report report(out, *this);
+    PortOutcome outcome;
+    std::string& problem = outcome.problem;
+    Report report(output, *this, portName);
     const int connected = Dexmode::openPort(device, portName, message);
     report.start(connected != 0);
     if (!connected) {
@@ -259,8 +352,17 @@ int ScriptRunner::run(std::FILE* out, std::FILE* err) {
         if (!device.lastError.isEmpty()) problem += " (" + plain(device.lastError) + ")";
     } else {
         SMapStringToString statusTexts;
-        Dexmode::loadStatusTexts(statusTexts);
+        {
+            // The resources note what is used in folder mode: one port at a time asks them.
+            static std::mutex resourcesLock;
+            std::lock_guard<std::mutex> hold(resourcesLock);
+            Dexmode::loadStatusTexts(statusTexts);
+        }
         for (; more; more = file.readLine(line)) {
+            if (stopped()) {
+                outcome.interrupted = true;
+                break;
+            }
             line.replace("\xB0", "\r");
             if (Dexmode::lineKind(line) != Dexmode::lineCommand) continue;
             Exchange exchange;
@@ -283,6 +385,11 @@ int ScriptRunner::run(std::FILE* out, std::FILE* err) {
             } else {
                 exchange.answered = true;
             }
+            // Called off by Ctrl+C: the answer was not judged, so it is not reported.
+            if (!exchange.answered && stopped()) {
+                outcome.interrupted = true;
+                break;
+            }
             answer.trim();
             answer.replace("\r", "<br>");
             const Dexmode::Answer parsed = Dexmode::readAnswer(answer);
@@ -296,6 +403,10 @@ int ScriptRunner::run(std::FILE* out, std::FILE* err) {
             // A command that went unanswered, or whose answer lost bytes, leaves the device's state
             // unknown: the rest is not sent.
             if (!exchange.answered) break;
+            if (stopOnError && !exchange.ok) {
+                outcome.stoppedAtError = true;
+                break;
+            }
         }
         if (!file.getErrorText().isEmpty()) {
             result = exitUsage;
@@ -304,9 +415,15 @@ int ScriptRunner::run(std::FILE* out, std::FILE* err) {
         }
         device.close(0);
     }
-    report.finish(result, problem);
-    if (!problem.empty())
-        std::fprintf(err, "zyntra-terminal: %s: %s\n", utf8(portName).c_str(), problem.c_str());
+    // A connection start that failed while Ctrl+C called it off says nothing about the device.
+    if (!connected && stopped()) outcome.interrupted = true;
+    if (outcome.interrupted) {
+        result = exitInterrupted;
+        problem.clear();
+    }
+    outcome.exitCode = result;
+    report.finish(outcome);
+    if (!problem.empty()) output.problem("zyntra-terminal: " + utf8(portName) + ": " + problem + "\n");
     return result;
 }
 
@@ -316,7 +433,7 @@ int ScriptRunner::main(int argc, char* argv[]) {
     if (!runner.parseArguments(argc, argv, error)) {
         std::fprintf(stderr,
                      "zyntra-terminal: %s\nusage: zyntra-terminal --run SCRIPT --port COMn [--timeout-ms N] "
-                     "[--report text|json|jsonl]\n%s",
+                     "[--report text|json|jsonl] [--stop-on-error]\n%s",
                      utf8(error).c_str(), usage());
         return exitUsage;
     }

@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
     if (hasArgument(argc, argv, "--help")) {
         std::printf(
             "usage: zyntra-terminal [--automation]\n"
-            "       zyntra-terminal --run SCRIPT --port COMn [--timeout-ms N] [--report text|json|jsonl]\n\n"
+            "       zyntra-terminal --run SCRIPT --port COMn [--timeout-ms N] [--report text|json|jsonl]\n"
+            "                       [--stop-on-error]\n\n"
             "  --automation\n"
             "        lets WebKitWebDriver drive the page (end-to-end tests)\n"
             "%s"

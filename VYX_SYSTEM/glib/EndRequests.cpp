@@ -2,7 +2,8 @@
 // and SIGHUP into events of the loop the waits run, so the handler runs on the user-interface
 // thread, inside whatever wait is dispatching (never inside the signal handler itself).
 //
-// Implements: watching the three signals, and giving them back to their default action.
+// Implements: watching the three signals (or SIGINT alone), and giving them back to their default
+// action.
 // Does not implement: other signals (SIGQUIT keeps its core dump, SIGKILL cannot be caught).
 #include "EndRequests.h"
 
@@ -32,10 +33,12 @@ gboolean onSignal(gpointer) {
 
 namespace EndRequests {
 
-void watch(std::function<void()> handler) {
+namespace {
+
+void watchSignals(std::function<void()> handler, bool interruptOnly) {
     currentHandler() = std::move(handler);
-    const bool wanted = static_cast<bool>(currentHandler());
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+        const bool wanted = currentHandler() && (!interruptOnly || kSignals[i] == SIGINT);
         if (wanted && sources[i] == 0) sources[i] = g_unix_signal_add(kSignals[i], onSignal, nullptr);
         // The last source of a signal gone, GLib gives the signal its default action back.
         if (!wanted && sources[i] != 0) {
@@ -43,6 +46,16 @@ void watch(std::function<void()> handler) {
             sources[i] = 0;
         }
     }
+}
+
+}  // namespace
+
+void watch(std::function<void()> handler) {
+    watchSignals(std::move(handler), false);
+}
+
+void watchInterrupt(std::function<void()> handler) {
+    watchSignals(std::move(handler), true);
 }
 
 }  // namespace EndRequests

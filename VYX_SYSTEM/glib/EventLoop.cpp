@@ -3,7 +3,8 @@
 //
 // Implements: waits that sleep in g_main_context_iteration until the deadline or the next event,
 // bounded dispatch of pending events, periodic timers as GSources (ids are the source ids), the
-// monotonic tick count, and a cross-thread wake through g_main_context_wakeup.
+// monotonic tick count, a cross-thread wake through g_main_context_wakeup, and threads with a
+// context of their own (pushed as the thread-default context, which the waits use).
 // Does not implement: running or quitting the application's main loop (GTK does that), timers on
 // other threads' contexts.
 #include "EventLoop.h"
@@ -21,8 +22,10 @@ const unsigned kMinimumIntervalMs = 10;
 // is always ready.
 const int kMaxPendingRounds = 1000;
 
+// The calling thread's context: its own while a ThreadLoop lives, else the default one.
 GMainContext* context() {
-    return g_main_context_default();
+    GMainContext* own = g_main_context_get_thread_default();
+    return own != nullptr ? own : g_main_context_default();
 }
 
 // The context is made before main, hence before any thread that may call wake() is started: thread
@@ -133,7 +136,24 @@ bool killTimer(unsigned timerId) {
 }
 
 void wake() {
-    g_main_context_wakeup(context());
+    g_main_context_wakeup(g_main_context_default());
+}
+
+Loop current() {
+    return context();
+}
+
+void wake(Loop loop) {
+    g_main_context_wakeup(static_cast<GMainContext*>(loop));
+}
+
+ThreadLoop::ThreadLoop() : loop(g_main_context_new()) {
+    g_main_context_push_thread_default(static_cast<GMainContext*>(loop));
+}
+
+ThreadLoop::~ThreadLoop() {
+    g_main_context_pop_thread_default(static_cast<GMainContext*>(loop));
+    g_main_context_unref(static_cast<GMainContext*>(loop));
 }
 
 }  // namespace EventLoop

@@ -39,3 +39,19 @@ TEST(EndRequests, GivenBackTheRequestEndsTheProcess) {
         },
         ::testing::KilledBySignal(SIGTERM), "");
 }
+
+// Watching the interrupt alone: Ctrl+C reaches the handler, a kill still ends the process.
+TEST(EndRequests, TheInterruptAloneLeavesTheKillAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool interrupted = false;
+            EndRequests::watchInterrupt([&] { interrupted = true; });
+            ::kill(::getpid(), SIGINT);
+            if (!EventLoop::waitUntil(5000, [&] { return interrupted; })) ::_exit(3);
+            ::kill(::getpid(), SIGTERM);
+            EventLoop::wait(2000);
+            ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -138,6 +139,47 @@ TEST(EventLoop, WakeFromAnotherThreadEndsAWaitEarly) {
     const unsigned start = EventLoop::tickCount();
     EventLoop::wait(50);
     EXPECT_GE(elapsedSince(start), 50u);
+}
+
+// Threads with loops of their own wait at the same time, each woken through its own loop, and
+// none of them dispatches the user-interface thread's events.
+TEST(EventLoop, ThreadsWithLoopsOfTheirOwnWaitAtOnce) {
+    const int count = 4;
+    std::atomic<int> ready{0}, timerElsewhere{0};
+    std::vector<EventLoop::Loop> loops(count, nullptr);
+    std::unique_ptr<std::atomic<bool>[]> arrived(new std::atomic<bool>[count]);
+    std::vector<char> woken(count, 0);  // not vector<bool>: each thread writes its own element
+    std::vector<std::thread> threads;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    Timers timers;
+    timers.set(10, [&](unsigned, unsigned) {
+        if (std::this_thread::get_id() != uiThread) ++timerElsewhere;
+    });
+    for (int i = 0; i < count; ++i) {
+        arrived[i] = false;
+        threads.emplace_back([&, i] {
+            EventLoop::ThreadLoop own;
+            loops[size_t(i)] = EventLoop::current();
+            ++ready;
+            woken[size_t(i)] = EventLoop::waitUntil(30000, [&] { return arrived[i].load(); });
+        });
+    }
+    EXPECT_TRUE(EventLoop::waitUntil(kGenerousMs, [&] { return ready.load() == count; }));
+    // The timer falls due while this thread does not dispatch and the others wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const unsigned start = EventLoop::tickCount();
+    for (int i = count - 1; i >= 0; --i) {
+        arrived[i] = true;
+        EventLoop::wake(loops[size_t(i)]);
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_LT(elapsedSince(start), kGenerousMs) << "a wait slept through its wake";
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(woken[size_t(i)]) << i;
+        EXPECT_NE(loops[size_t(i)], EventLoop::current()) << i;
+    }
+    EXPECT_EQ(timerElsewhere.load(), 0);
 }
 
 TEST(EventLoop, WaitsNestInsideTimerCallbacks) {
