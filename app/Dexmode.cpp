@@ -1,10 +1,12 @@
 #include "Dexmode.h"
 
+#include "SComPort.h"
+#include "SDebug.h"
 #include "SFile.h"
-#include "SRegExp.h"
 #include "SResources.h"
 #include "SStringList.h"
-#include "Zyntra.h"
+
+#include <cstring>
 
 const char* const Dexmode::portNotOpenedText =
     "\xB3\xB3"
@@ -40,40 +42,74 @@ Dexmode::LineKind Dexmode::lineKind(SString& line) {
     return lineCommand;
 }
 
-int Dexmode::openPort(Zyntra& device, const SString& portName, SString& message) {
-    int result = device.open(portName);
-    // A port that opened but refused its line settings is open all the same.
-    const bool opened = result || device.isOpen();
-    if (!result) message = portNotOpenedText;
-    if (result) {
-        const SString version = device.getVersion();
-        if (version.find("Zyntra") < 0) {
-            message = noZyntraText;
-            result = 0;
-        } else if (!device.sendCmd("m")) {
-            message = noDexmodeText;
-            result = 0;
-        }
-    }
-    device.purge();
-    if (result == 0 && opened) device.close(0);
-    return result;
+namespace {
+
+bool isCodeDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
-Dexmode::Answer Dexmode::readAnswer(const SString& answerText) {
+// Where the answer's "{XX}" starts, -1 when it has none. Status text may run over carriage
+// returns (the page once saw them as "<br>"), never over a tab, line feed or page feed.
+int codePlace(const SString& answer, bool whole) {
+    const char* chars = answer.getChars();
+    const int length = answer.getLength();
+    int lastBreak = -1;
+    for (int i = 0; i < length; ++i)
+        if (chars[i] >= '\t' && chars[i] <= '\f') lastBreak = i;
+    for (int p = length - 4; p >= 0; --p) {
+        if (p > 0 && chars[p - 1] != '\r') continue;
+        if (chars[p] != '{' || !isCodeDigit(chars[p + 1]) || !isCodeDigit(chars[p + 2]) ||
+            chars[p + 3] != '}')
+            continue;
+        const int rest = p + 4;
+        const int restLength = length - rest;
+        if (whole && restLength == 2 && chars[rest] == 'O' && chars[rest + 1] == 'K') return p;
+        if (lastBreak >= rest) continue;
+        if (!whole || (restLength > 5 && std::memcmp(chars + length - 5, "ERROR", 5) == 0)) return p;
+    }
+    return -1;
+}
+
+}  // namespace
+
+Dexmode::Answer Dexmode::judge(const SString& answerText, bool whole) {
     Answer answer;
+    answer.raw.append(answerText, answerText.getLength());
     answer.text.append(answerText, answerText.getLength());
-    SRegExp expression;
-    SStringList groups;
-    if (expression.findAll(answer.text, "\xA7(.*<br>|^)\\{([0-9A-F]{2})\\}(([ \\S]+ERROR)|(OK))$\xA7",
-                           groups) > 0) {
-        answer.code.append(groups[2], groups[2].getLength());
+    const int place = codePlace(answer.raw, whole);
+    if (place >= 0) {
+        answer.code = answer.raw.mid(place + 1, 2);
         SString braced("{");
         braced.append(answer.code, answer.code.getLength());
         braced.append("}");
         answer.text.replace(braced, "");
     }
-    answer.error = answer.text.find("ERROR") >= 0;
+    answer.outcome = whole ? answered : timedOut;
+    answer.error = !whole || answer.text.find("ERROR") >= 0;
+    return answer;
+}
+
+Dexmode::Answer Dexmode::exchange(SComPort& port, const SString& line, int timeoutMs,
+                                  const std::function<void()>& written) {
+    SString bytes;
+    bytes.append(line, line.getLength());
+    bytes.append("\n");
+    const bool sent = port.write(bytes) != 0;
+    if (written) written();
+    SString received;
+    const bool came = sent && port.readUntil(received, timeoutMs, "\n") != 0;
+    SString trace("Dexmode::exchange(..) ");
+    trace.append(line, line.getLength());
+    trace.append(" -> ");
+    trace.append(received, received.getLength());
+    globalDebug().trace(trace);
+    received.trim();
+    Answer answer = judge(received, came);
+    answer.lost = port.droppedInLastRead();
+    if (!sent)
+        answer.outcome = notWritten;
+    else if (!came)
+        answer.outcome = answer.lost > 0 ? incomplete : timedOut;
     return answer;
 }
 
