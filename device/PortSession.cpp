@@ -28,6 +28,8 @@ PortSession::~PortSession() {
 }
 
 void PortSession::end() {
-    device.purge();
     device.close(0);
+    // Last, with the reader stopped: what it still took in while the port closed is gone too, so
+    // the next session starts on an empty receive buffer.
+    device.purge();
 }
