@@ -8,12 +8,6 @@
 #include "SDebug.h"
 #include "SNumList.h"
 
-namespace {
-
-// Copies the bytes as they are: URL and page texts are data, never looked up as localisable texts.
-
-}  // namespace
-
 bool DieSeite::eepromHexText(const SString& dataText, SString& hex) {
     SNumList numbers;
     SString rejected;

@@ -35,8 +35,6 @@ const char* const clockPlaceholder = "--.--.---- --:--:-- Uhr";
 const char* const celsius = " \xB0\x43";
 const char* const tempPlaceholder = "--,-";
 
-// Page texts and device answers are copied as they are, never looked up as localisable texts.
-
 // The temperature sensor's register (high byte, low byte) in half degrees: a two's complement
 // number of nine bits, so FF80 is -0.5 degrees.
 int halvesOfRegister(int high, int low) {
