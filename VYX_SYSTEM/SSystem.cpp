@@ -12,12 +12,7 @@ SSystem::ProgramStarter& programStarter() {
 }  // namespace
 
 SString SSystem::getErrorText(int errorNumber) {
-    SString text = fsErrorText(errorNumber);
-    if (!text.isEmpty()) return text;
-    SString unknown("Unbekannter Fehler ");
-    unknown.append(SString::fromInt(errorNumber));
-    unknown.append(".");
-    return unknown;
+    return SError::systemText(errorNumber);
 }
 
 SString SSystem::getEnvironment(const SString& name) {

@@ -7,31 +7,30 @@
 #include <cstdlib>
 #include <cstring>
 
-SDebug::SDebug() : monitorPort(5001), monitorHost("localhost"), disabled(true), connectionState(NOT_TRIED) {}
+SDebug::SDebug() : connectionState(NOT_TRIED) {}
 
-SDebug::~SDebug() {
-    close();
-}
+SDebug::~SDebug() = default;
 
-void SDebug::enable(const SString& host, int port) {
-    monitorHost = host;
-    monitorPort = port;
-    disabled = false;
+void SDebug::setOutput(std::unique_ptr<STraceOutput> newOutput) {
+    std::lock_guard<std::mutex> hold(lineLock);
+    output = std::move(newOutput);
+    connectionState = NOT_TRIED;
 }
 
 void SDebug::trace(const SString& text) {
-    if (disabled) return;
     std::lock_guard<std::mutex> hold(lineLock);
-    if (connectionState == NOT_TRIED)
-        connectionState = createClient(nullptr, monitorPort, monitorHost) ? CONNECTED : FAILED;
-    if (connectionState != CONNECTED) return;
+    if (!output || connectionState == FAILED) return;
     SString line(text);
     line.append("\r\n");
-    send(line);
+    const bool taken = output->writeLine(line);
+    if (connectionState == NOT_TRIED) connectionState = taken ? CONNECTED : FAILED;
 }
 
 void SDebug::traceFormat(const char* fmt, ...) {
-    if (disabled) return;
+    {
+        std::lock_guard<std::mutex> hold(lineLock);
+        if (!output || connectionState == FAILED) return;  // no formatting for a silent channel
+    }
     char buffer[5000];
     va_list args;
     va_start(args, fmt);
@@ -58,12 +57,6 @@ bool SDebug::parseSetting(const char* value, SString& host, int& port) {
 }
 
 SDebug& globalDebug() {
-    static SDebug* debug = [] {
-        SDebug* d = new SDebug();
-        SString host;
-        int port = 0;
-        if (SDebug::parseSetting(std::getenv("VYX_TRACE"), host, port)) d->enable(host, port);
-        return d;
-    }();
+    static SDebug* debug = new SDebug();  // never destroyed: objects trace until the very end
     return *debug;
 }

@@ -1,6 +1,6 @@
 #include "SError.h"
 
-#include "SSystem.h"
+#include "FileSystemSeam.h"
 
 #include <cstring>
 
@@ -32,11 +32,20 @@ SString withErrorNumber(const SString& text, int errorNumber, const char* label)
         message.append(label);
         message.append(errorNumber);
         message.append("\r\n");
-        message.append(SSystem::getErrorText(errorNumber));
+        message.append(SError::systemText(errorNumber));
     }
     return message;
 }
 }  // namespace
+
+SString SError::systemText(int errorNumber) {
+    SString text = fsErrorText(errorNumber);
+    if (!text.isEmpty()) return text;
+    SString unknown("Unbekannter Fehler ");
+    unknown.append(SString::fromInt(errorNumber));
+    unknown.append(".");
+    return unknown;
+}
 
 int SError::showError(const SString& text, int errorNumber, const SString& title, unsigned type) {
     return dialogs().messageBox(withErrorNumber(text, errorNumber, "\r\n Fehlernummer: "), title, type);

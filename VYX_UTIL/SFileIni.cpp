@@ -3,8 +3,8 @@
 #include "FileSystemSeam.h"
 #include "RawText.h"
 #include "SDebug.h"
+#include "SError.h"
 #include "SStringList.h"
-#include "SSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -100,7 +100,7 @@ bool SFileIni::open(const SString& name, bool create) {
         std::fclose(stream);
     }
     if (stream == nullptr || error != 0) {
-        errorText = SSystem::getErrorText(error);
+        errorText = SError::systemText(error);
         fileName = "";
         globalDebug().trace(joined("SFileIni::open(..) ", name, " ") + errorText);
         return false;
@@ -130,7 +130,7 @@ bool SFileIni::save() {
         bytes[kMarkerLength - 1] = '+';
     }
     if (!fsReplaceFile(fileName, bytes.data(), int(bytes.size()))) {
-        errorText = SSystem::getErrorText(fsLastError());
+        errorText = SError::systemText(fsLastError());
         globalDebug().trace(joined("SFileIni::save(..) ", fileName, " ") + errorText);
         return false;
     }

@@ -4,17 +4,22 @@
 #include "SDebug.h"
 #include "STimer.h"
 
-DieSeite::DieSeite() : minFirmwareVersion(25), tickBusy(0), timerStarted(0), portUsers(0) {}
+DieSeite::DieSeite() : minFirmwareVersion(25), tickBusy(0), timerStarted(0) {}
 
 DieSeite::~DieSeite() {
     // Closing dispatches events; neither a tick nor a page command may open the port meanwhile.
     globalTimer().removeTimers(this);
-    PortUse closing(*this);
+    Guard closing(*this);
     close(0);
 }
 
 void DieSeite::onHtmlShown() {
     onPageComplete();
+}
+
+SString DieSeite::chosenPort() {
+    SString port = getElementValue("port");
+    return port == "nix" ? SString() : port;
 }
 
 SString DieSeite::errorHtml(const SString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dexmode.h"
 #include "IntHtmView.h"
 #include "SFileIni.h"
 #include "SMapStringToString.h"
@@ -50,17 +51,17 @@ public:
     void outputWriteCmd(const SString& html);
     // A comment of a command list ("!echo"); taken as HTML, carriage returns become line breaks.
     void outputWriteComment(const SString& text);
-    // A trimmed, HTML-encoded device answer, marked OK or ERROR, with its status code and the
-    // code's text from "twiStatus.txt".
-    void outputWriteAnswer(const SString& answer);
+    // A judged device answer, HTML-encoded and marked OK or ERROR, with its status code and the
+    // code's text from "twiStatus.txt"; one that did not come whole says TIMEOUT or INCOMPLETE.
+    void outputWriteAnswer(const Dexmode::Answer& answer);
     // Status line of the terminal (dexmode_info): kind 'r' error, 'g' success, else plain.
     void setDexmodeInfo(const SString& message, char kind);
-    // Opens the chosen port, checks that a Zyntra answers and switches it into Dexmode. 1: the
-    // port is open and the caller closes it; 0: message says why and the port is closed.
-    int enshureDexmodeAndOpenPort(SString& message);
+    // The port chosen in the page; "" for the page's "nix" (no port). A Dexmode connection is a
+    // PortSession on it with the Dexmode start.
+    SString chosenPort();
     // Sends the lines of script ("#" comments, "!echo" text into answers, other "!" lines
-    // skipped) and appends each trimmed answer to answers. 1 when every line was answered; the
-    // port stays open.
+    // skipped) on the open port and appends each trimmed answer to answers. 1 when every line was
+    // answered.
     int sendDexmodeScript(const SString& script, SString& answers);
     // Sends the page's command list (wholeList) or its one-line input, showing commands and
     // answers in the output area. The result is the last exchange's.
@@ -177,25 +178,10 @@ public:
     static void traceWith(const char* head, const SString& data);
 
     // ---- the port is held by one device command at a time ----------------------------------------
-    // Held for the time a page command or a tick talks to the device. Commands that would touch
-    // the port while it is held are refused (showBusy); the tick skips.
-    class PortUse {
-    public:
-        // hold false: a command that does not touch the port holds nothing.
-        explicit PortUse(DieSeite& page, bool hold = true) : page(page), held(hold) {
-            if (held) ++page.portUsers;
-        }
-        ~PortUse() {
-            if (held) --page.portUsers;
-        }
-        PortUse(const PortUse&) = delete;
-        PortUse& operator=(const PortUse&) = delete;
-
-    private:
-        DieSeite& page;
-        bool held;
-    };
-    bool isPortBusy() const { return portUsers > 0; }
+    // A page command or a tick that talks to the device holds the port (Zyntra::Guard) for its
+    // whole run. Commands that would touch the port while it is held are refused (showBusy); the
+    // tick skips.
+    bool isPortBusy() const { return isHeld(); }
     // Shows the busy text in the status element statusId and writes a trace line for command.
     void showBusy(const SString& statusId, const SString& command);
 
@@ -214,6 +200,5 @@ public:
     static const int sendLineTimeout = 1000;
 
 private:
-    int portUsers;
     SFileIni ownUserConfig;
 };

@@ -4,14 +4,9 @@
 #include "DieSeite.h"
 
 #include "Dialogs.h"
+#include "PortSession.h"
 #include "SDebug.h"
 #include "SNumList.h"
-
-namespace {
-
-// Copies the bytes as they are: URL and page texts are data, never looked up as localisable texts.
-
-}  // namespace
 
 bool DieSeite::eepromHexText(const SString& dataText, SString& hex) {
     SNumList numbers;
@@ -69,7 +64,7 @@ int DieSeite::onBeforeNavigate2(IDispatch* /*browser*/, const SString& url, cons
             showBusy(statusId, url);
             ok = 0;
         } else {
-            PortUse use(*this, !statusId.isEmpty());
+            Guard use(*this, !statusId.isEmpty());
             if (cmd == "setLang") {
                 setLanguage(arg);
             } else if (cmd == "testPort") {
@@ -77,15 +72,8 @@ int DieSeite::onBeforeNavigate2(IDispatch* /*browser*/, const SString& url, cons
             } else if (cmd == "portSearch") {
                 portSearch();
             } else if (cmd == "modus" || cmd == "smartcmd") {
-                ok = open(port);
-                if (ok) {
-                    ok = sendCmd(arg);
-                    close(0);
-                    purge();
-                } else if (isOpen()) {
-                    // Opened but its line could not be set: not left open behind the page's back.
-                    close(0);
-                }
+                PortSession session(*this, chosenPort());
+                ok = session && sendCmd(arg);
             } else if (cmd == "spispeedtest") {
                 spiSpeedTest(arg);
             } else if (cmd == "spispeedset") {

@@ -5,6 +5,7 @@
 #include "SApplication.h"
 
 #include "Dialogs.h"
+#include "PortSession.h"
 #include "SComPortMap.h"
 #include "SDebug.h"
 #include "SRegExp.h"
@@ -42,10 +43,10 @@ int DieSeite::testPort(const SString& portNameText, int showMessages) {
             setElementHtml(infoId, errorHtml("\xB3\xB3qelPortChoice\xB3\xB3"
                                              "Bitte erst Port ausw\xE4hlen."));
     } else {
-        const int ok = open(name);
-        const bool denied = !ok && openWasDenied();
+        PortSession session(*this, name);
+        const bool denied = !session && openWasDenied();
         traceWith("DieSeite::testPort(..) 0 ", settings.port);
-        if (!ok) {
+        if (!session) {
             if (denied && portDenied.isEmpty()) portDenied.append(name);
             if (showMessages)
                 setElementHtml(infoId, errorHtml(denied ? noPermissionText(name)
@@ -73,15 +74,11 @@ int DieSeite::testPort(const SString& portNameText, int showMessages) {
                 traceWith("DieSeite::testPort(..) 2 ", name);
                 sendCmd("p");
                 traceWith("DieSeite::testPort(..) 3 ", name);
-                purge();
-                traceWith("DieSeite::testPort(..) 4 ", name);
                 checkFirmware(name, version);
             }
         }
         traceWith("DieSeite::testPort(..) 9 ", name);
-        close(0);
     }
-    purge();
     return result;
 }
 
@@ -103,7 +100,6 @@ void DieSeite::portSearch() {
         if (!portDenied.isEmpty()) text.append(" ").append(noPermissionText(portDenied));
         setElementHtml(infoId, errorHtml(text));
     }
-    purge();
 }
 
 int DieSeite::checkFirmware(const SString& portName, const SString& version) {

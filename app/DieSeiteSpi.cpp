@@ -4,6 +4,7 @@
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "PortSession.h"
 
 #include "SDebug.h"
 #include "SRegExp.h"
@@ -139,10 +140,9 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
     const SpiKind spi(kind);
     setElementHtml(spi.outputId, "");
     setElementHtml(spi.partId, "");
-    SString message;
-    const int opened = enshureDexmodeAndOpenPort(message);
-    int ok = opened;
-    SString shown = ok ? spiSuccess(message) : spiError(message);
+    PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
+    int ok = session.isOpen();
+    SString shown = ok ? spiSuccess(session.message()) : spiError(session.message());
     setElementHtml(spi.outputId, shown);
     SString answer;
     int old = 255;
@@ -236,8 +236,6 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 setElementHtml(spi.outputId, shown.append("<br>").append(spiError(errorSetBack)));
         }
     }
-    purge();
-    if (opened) close(0);
 }
 
 void DieSeite::spiSpeedSet(const SString& kindText, int value) {
@@ -245,10 +243,9 @@ void DieSeite::spiSpeedSet(const SString& kindText, int value) {
     kind.append(kindText);
     const SpiKind spi(kind);
     setElementHtml(spi.outputId, "");
-    SString message;
-    const int opened = enshureDexmodeAndOpenPort(message);
-    int ok = opened;
-    setElementHtml(spi.outputId, ok ? spiSuccess(message) : spiError(message));
+    PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
+    int ok = session.isOpen();
+    setElementHtml(spi.outputId, ok ? spiSuccess(session.message()) : spiError(session.message()));
     if (ok) {
         SString answer;
         ok = sendDexmodeScript(spi.withValue(value), answer);
@@ -266,6 +263,4 @@ void DieSeite::spiSpeedSet(const SString& kindText, int value) {
             setElementHtml(spi.outputId, html);
         }
     }
-    purge();
-    if (opened) close(0);
 }

@@ -3,6 +3,7 @@
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "PortSession.h"
 
 #include "SDebug.h"
 #include "SStringList.h"
@@ -52,30 +53,32 @@ void DieSeite::outputWriteComment(const SString& text) {
     outputLogAdd(block, "# ", withBreaks);
 }
 
-void DieSeite::outputWriteAnswer(const SString& answerText) {
-    traceWith("DieSeite::outputWriteAnswer(..) ", answerText);
-    SString answer;
-    answer.append(answerText);
-    answer.replace("\r", "<br>");
-    const Dexmode::Answer parsed = Dexmode::readAnswer(answer);
+void DieSeite::outputWriteAnswer(const Dexmode::Answer& answer) {
+    SString shown;
+    shown.append(answer.text);
+    shown.htmlEncode();
+    shown.replace("\r", "<br>");
+    // What came of an answer that never ended, or that lost bytes, is shown, but never as a success.
+    if (answer.outcome == Dexmode::timedOut) shown.append(" TIMEOUT ERROR");
+    if (answer.outcome == Dexmode::incomplete) shown.append(" INCOMPLETE ERROR");
+    traceWith("DieSeite::outputWriteAnswer(..) ", shown);
     SString status;
-    if (!parsed.code.isEmpty()) {
+    if (!answer.code.isEmpty()) {
         if (twiStatusTexts.getCount() == 0) Dexmode::loadStatusTexts(twiStatusTexts);
         SString text;
-        twiStatusTexts.lookup(parsed.code, text);
+        twiStatusTexts.lookup(answer.code, text);
         status = "<font class=dexmode_answerStatus>&nbsp;(status ";
-        status.append(parsed.code);
+        status.append(answer.code);
         if (!text.isEmpty()) status.append("=").append(text);
         status.append(")</font>");
     }
-    SString block(parsed.error ? "<div class=dexmode_answerERROR>" : "<div class=dexmode_answerOK>");
+    SString block(answer.error ? "<div class=dexmode_answerERROR>" : "<div class=dexmode_answerOK>");
     block.append(outputTimeHtml());
-    block.append(parsed.text);
+    block.append(shown);
     block.append(status);
     block.append("</div>");
     outputWrite(block);
-    SString shown;
-    shown.append(parsed.text).append(status);
+    shown.append(status);
     outputLogAdd(block, "< ", shown);
 }
 
@@ -86,21 +89,6 @@ void DieSeite::setDexmodeInfo(const SString& message, char kind) {
         setElementHtml("dexmode_info", successHtml(message));
     else
         setElementHtml("dexmode_info", message);
-}
-
-int DieSeite::enshureDexmodeAndOpenPort(SString& message) {
-    int result = 0;
-    const SString port = getElementValue("port");
-    if (port == "nix") {
-        message = Dexmode::portNotOpenedText;
-        purge();
-    } else {
-        result = Dexmode::openPort(*this, port, message);
-    }
-    SString line;
-    line.format("DieSeite::enshureDexmodeAndOpenPort(..) return=%d", result);
-    globalDebug().trace(line);
-    return result;
 }
 
 int DieSeite::sendDexmodeScript(const SString& script, SString& answers) {
@@ -114,14 +102,9 @@ int DieSeite::sendDexmodeScript(const SString& script, SString& answers) {
         if (kind == Dexmode::lineEcho) answers.append(line.mid(6));
         // Scripts skip every other "!" line, "!cls" included.
         if (kind != Dexmode::lineCommand || line.startsWith("!")) continue;
-        traceWith("DieSeite::sendDexmodeScript(..) cmd=", line);
-        SString bytes;
-        bytes.append(line);
-        ok = write(bytes.append("\n"));
-        SString answer;
-        if (ok) ok = readUntil(answer, scriptLineTimeout, "\n");
-        traceWith("DieSeite::sendDexmodeScript(..) output=", answer);
-        answers.append(answer.trim());
+        const Dexmode::Answer answer = Dexmode::exchange(*this, line, scriptLineTimeout);
+        ok = answer.whole();
+        answers.append(answer.raw);
     }
     if (!ok) {
         globalDebug().trace("#### FEHLER in DieSeite::sendDexmodeScript(..)");
@@ -131,33 +114,22 @@ int DieSeite::sendDexmodeScript(const SString& script, SString& answers) {
 }
 
 int DieSeite::dexmodeSendLine(const SString& commandLine) {
-    SString line;
-    line.append(commandLine);
-    SString bytes;
-    bytes.append(line);
-    int ok = write(bytes.append("\n"));
-    line.htmlEncode();
-    line.replace("\r", "<font style=\"font-family:Symbol;\">\xBF&nbsp;</font>");
-    outputWriteCmd(line);
-    traceWith("DieSeite::onBeforeNavigate2(..) cmd=", line);
-    if (!ok) return 0;
-    SString answer;
-    ok = readUntil(answer, sendLineTimeout, "\n");
-    traceWith("DieSeite::onBeforeNavigate2(..) output=", answer);
-    answer.trim();
-    answer.htmlEncode();
-    // What came of an answer that never ended, or that lost bytes, is shown, but never as a success.
-    if (!ok) answer.append(droppedInLastRead() > 0 ? " INCOMPLETE ERROR" : " TIMEOUT ERROR");
-    outputWriteAnswer(answer);
-    return ok;
+    SString shown;
+    shown.append(commandLine);
+    shown.htmlEncode();
+    shown.replace("\r", "<font style=\"font-family:Symbol;\">\xBF&nbsp;</font>");
+    // The command is shown once it is written, while its answer is still on the way.
+    const Dexmode::Answer answer =
+        Dexmode::exchange(*this, commandLine, sendLineTimeout, [&] { outputWriteCmd(shown); });
+    if (answer.outcome != Dexmode::notWritten) outputWriteAnswer(answer);
+    return answer.whole();
 }
 
 int DieSeite::dexmodeSend(bool wholeList) {
     setDexmodeInfo("", ' ');
-    SString message;
-    const int connected = enshureDexmodeAndOpenPort(message);
-    int ok = connected;
-    setDexmodeInfo(message, connected ? 'g' : 'r');
+    PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
+    int ok = session.isOpen();
+    setDexmodeInfo(session.message(), ok ? 'g' : 'r');
     if (ok) {
         SString text;
         if (wholeList) {
@@ -191,7 +163,5 @@ int DieSeite::dexmodeSend(bool wholeList) {
         // says so.
         if (!ok) setDexmodeInfo(Dexmode::failedExchangeText(*this), 'r');
     }
-    if (connected) close(0);
-    purge();
     return ok;
 }

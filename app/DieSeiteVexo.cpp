@@ -3,11 +3,12 @@
 //
 // The program does not know the modules' bus commands: each operation takes its script from a
 // hidden page element, fills the placeholders, runs it through the Dexmode script runner and takes
-// the collected answers apart with a regular expression. Every operation opens its own connection
-// and closes it again.
+// the collected answers apart with a regular expression. Every operation holds its own connection
+// (a PortSession) for its run.
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "PortSession.h"
 
 #include "SDebug.h"
 #include "SLanguage.h"
@@ -34,8 +35,6 @@ const char* const clockPlaceholder = "--.--.---- --:--:-- Uhr";
 const char* const celsius = " \xB0\x43";
 const char* const tempPlaceholder = "--,-";
 
-// Page texts and device answers are copied as they are, never looked up as localisable texts.
-
 // The temperature sensor's register (high byte, low byte) in half degrees: a two's complement
 // number of nine bits, so FF80 is -0.5 degrees.
 int halvesOfRegister(int high, int low) {
@@ -56,15 +55,20 @@ SString hexByte(int value) {
     return SString::fromInt(value, false, 16, 2);
 }
 
-// The connection start of a page operation: status cleared, port opened and the device put into
-// Dexmode, the outcome shown. 1 when the port is open (the caller closes it).
-int connectVexo(DieSeite& page) {
-    page.setVexoInfo("", ' ');
-    SString message;
-    const int ok = page.enshureDexmodeAndOpenPort(message);
-    page.setVexoInfo(message, ok ? 'g' : 'r');
-    return ok;
-}
+// The Dexmode connection of a Vexo operation: the status line cleared while it starts, its outcome
+// shown there once it has.
+class VexoSession : public PortSession {
+public:
+    explicit VexoSession(DieSeite& page) : PortSession(page, clearedPort(page), dexmodeStart) {
+        page.setVexoInfo(message(), isOpen() ? 'g' : 'r');
+    }
+
+private:
+    static SString clearedPort(DieSeite& page) {
+        page.setVexoInfo("", ' ');
+        return page.chosenPort();
+    }
+};
 
 // The groups of the first match of pattern in answers; empty when nothing matched.
 SStringList firstMatch(const SString& answers, const SString& pattern) {
@@ -94,30 +98,28 @@ int DieSeite::vexoRunScript(const SString& scriptId, const SString& script, SStr
 }
 
 void DieSeite::vexoSetTime(const SString& time) {
-    const int ok = connectVexo(*this);
-    if (ok) {
+    VexoSession session(*this);
+    if (session) {
         SString script = scriptOf(*this, "vexoClockScriptSet");
         script.replace("%%newtime%%", time);
         SString answers;
         if (!vexoRunScript("vexoClockScriptSet", script, answers))
             setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
-        close(0);
     }
 }
 
 void DieSeite::vexoStartTemp() {
-    const int ok = connectVexo(*this);
-    if (ok) {
+    VexoSession session(*this);
+    if (session) {
         SString answers;
         if (!vexoRunScript("vexoTempScriptStart", scriptOf(*this, "vexoTempScriptStart"), answers))
             setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
-        close(0);
     }
 }
 
 void DieSeite::vexoSetTemp() {
-    const int ok = connectVexo(*this);
-    if (!ok) return;
+    VexoSession session(*this);
+    if (!session) return;
     SString script;
     script.append(getElementText("vexoTempScriptHyst"));
     const struct {
@@ -153,12 +155,11 @@ void DieSeite::vexoSetTemp() {
     SString answers;
     if (!vexoRunScript("vexoTempScriptHyst", script, answers))
         setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
-    close(0);
 }
 
 void DieSeite::vexoReadEeprom(int address, int count, int showScript) {
-    const int ok = connectVexo(*this);
-    if (ok) {
+    VexoSession session(*this);
+    if (session) {
         SString script = scriptOf(*this, "vexoEepromScriptLesen");
         script.replace("%%adr%%", hexByte(address));
         script.replace("%%anz%%", hexByte(count));
@@ -182,26 +183,24 @@ void DieSeite::vexoReadEeprom(int address, int count, int showScript) {
             setElementText("vexoEepromText", text);
         }
     }
-    purge();
-    if (ok) close(0);
 }
 
 void DieSeite::vexoWriteEeprom(int address, const SString& data) {
-    int ok = connectVexo(*this);
-    const int opened = ok;
-    if (ok) {
-        SString script = scriptOf(*this, "vexoEepromScriptWrite");
-        script.replace("%%adr%%", hexByte(address));
-        script.replace("%%daten%%", data);
-        SString answers;
-        ok = vexoRunScript("vexoEepromScriptWrite", script, answers);
-        if (!ok)
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
-        else if (answers.findChar('?') >= 0)
-            setElementText("vexoEepromText", refused);
+    int ok = 0;
+    {
+        VexoSession session(*this);
+        if (session) {
+            SString script = scriptOf(*this, "vexoEepromScriptWrite");
+            script.replace("%%adr%%", hexByte(address));
+            script.replace("%%daten%%", data);
+            SString answers;
+            ok = vexoRunScript("vexoEepromScriptWrite", script, answers);
+            if (!ok)
+                setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            else if (answers.findChar('?') >= 0)
+                setElementText("vexoEepromText", refused);
+        }
     }
-    purge();
-    if (opened) close(0);
     // What the EEPROM holds now replaces the error text, also after a refused write.
     if (ok) {
         const int count = data.getLength() / 2;
@@ -265,15 +264,10 @@ void DieSeite::onTimer(unsigned /*timerId*/, unsigned /*time*/, int /*firstValue
     int temp = isElementChecked("vexoTempYN");
     if (getElementDisplay("pageVexo") == "none") clock = temp = 0;
     if (clock || temp) {
-        PortUse use(*this);
-        setVexoInfo("", ' ');
-        SString message;
-        const int opened = enshureDexmodeAndOpenPort(message);
-        setVexoInfo(message, opened ? 'g' : 'r');
+        VexoSession session(*this);
         // Both run also without a connection: their scripts then fail and say so.
         if (temp) vexoReadTemp();
         if (clock) vexoReadClock();
-        if (opened) close(0);
     }
     tickBusy = 0;
 }

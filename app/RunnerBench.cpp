@@ -2,6 +2,7 @@
 
 #include "EndRequests.h"
 #include "EventLoop.h"
+#include "PortSession.h"
 #include "SComPortMap.h"
 #include "SFile.h"
 #include "Zyntra.h"
@@ -205,8 +206,8 @@ std::vector<SString> RunnerBench::findZyntras(const std::atomic<bool>* stop) {
     onThreads(candidates.size(), [&](size_t i) {
         Zyntra device;
         device.stopFlag = stop;
-        if (device.open(candidates[i])) zyntra[i] = device.getVersion().find("Zyntra") >= 0;
-        device.close(0);
+        PortSession session(device, candidates[i]);
+        if (session) zyntra[i] = device.getVersion().find("Zyntra") >= 0;
     });
     std::vector<SString> found;
     for (size_t i = 0; i < candidates.size(); ++i)

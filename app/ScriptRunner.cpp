@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Dexmode.h"
+#include "PortSession.h"
 #include "RunnerBench.h"
 #include "SDebug.h"
 #include "SFile.h"
@@ -69,41 +70,40 @@ std::string plain(const SString& text) {
     return utf8(resolved);
 }
 
+// One command with its judged answer and the status code's text.
 struct Exchange {
     SString command;  // as sent, carriage returns included
-    SString answer;   // trimmed, without its status code; carriage returns included
-    SString code;
+    Dexmode::Answer answer;
     SString statusText;
-    bool ok = false;
-    bool answered = false;
-    int lost = 0;  // bytes of the answer the full receive buffer dropped
 };
 
 // One command as the JSON reports give it.
 std::string commandJson(const Exchange& e) {
+    const Dexmode::Answer& a = e.answer;
     return "{\"command\":" + jsonString(e.command) +
-           ",\"answer\":" + (e.answered ? jsonString(e.answer) : std::string("null")) +
-           ",\"partial\":" + jsonString(e.answered ? SString() : e.answer) +
-           ",\"ok\":" + (e.ok ? "true" : "false") + ",\"status\":" + jsonString(e.code) +
-           ",\"statusText\":" + jsonString(e.statusText) + ",\"lostBytes\":" + std::to_string(e.lost) + "}";
+           ",\"answer\":" + (a.whole() ? jsonString(a.text) : std::string("null")) +
+           ",\"partial\":" + jsonString(a.whole() ? SString() : a.text) +
+           ",\"ok\":" + (a.ok() ? "true" : "false") + ",\"status\":" + jsonString(a.code) +
+           ",\"statusText\":" + jsonString(e.statusText) + ",\"lostBytes\":" + std::to_string(a.lost) + "}";
 }
 
 // One command as the text report gives it: "> command", "< OK: answer (status ..)".
 std::string commandText(const Exchange& e) {
+    const Dexmode::Answer& a = e.answer;
     SString command;
     command.append(e.command);
     command.replace("\r", "\xB0");
     SString answer;
-    answer.append(e.answer);
+    answer.append(a.text);
     answer.replace("\r", "\xB0");
-    std::string line = "> " + utf8(command) + "\n< " + (e.ok ? "OK: " : "ERROR: ") + utf8(answer);
+    std::string line = "> " + utf8(command) + "\n< " + (a.ok() ? "OK: " : "ERROR: ") + utf8(answer);
     const std::string gap = answer.isEmpty() ? "" : " ";
-    if (e.lost > 0)
-        line += gap + "(incomplete answer: " + std::to_string(e.lost) + " bytes lost)";
-    else if (!e.answered)
+    if (a.lost > 0)
+        line += gap + "(incomplete answer: " + std::to_string(a.lost) + " bytes lost)";
+    else if (!a.whole())
         line += gap + "(no answer)";
-    if (!e.code.isEmpty()) {
-        line += " (status " + utf8(e.code);
+    if (!a.code.isEmpty()) {
+        line += " (status " + utf8(a.code);
         if (!e.statusText.isEmpty()) line += "=" + utf8(e.statusText);
         line += ")";
     }
@@ -124,7 +124,7 @@ public:
     }
     void command(const Exchange& e) {
         ++count;
-        okCount += e.ok ? 1 : 0;
+        okCount += e.answer.ok() ? 1 : 0;
         if (runner.report == ScriptRunner::reportText)
             print(tagged(commandText(e)));
         else if (runner.report == ScriptRunner::reportJsonl)
@@ -339,16 +339,16 @@ int ScriptRunner::runPort(const SString& portName, Output& output, const std::at
 
     Zyntra device;
     device.stopFlag = stop;
-    SString message;
     int result = exitOk;
     PortOutcome outcome;
     std::string& problem = outcome.problem;
     Report report(output, *this, portName);
-    const int connected = Dexmode::openPort(device, portName, message);
-    report.start(connected != 0);
-    if (!connected) {
+    PortSession session(device, portName, PortSession::dexmodeStart);
+    const bool connected = session.isOpen();
+    report.start(connected);
+    if (!session) {
         result = exitNoDevice;
-        problem = plain(message);
+        problem = plain(session.message());
         if (!device.lastError.isEmpty()) problem += " (" + plain(device.lastError) + ")";
     } else {
         SMapStringToString statusTexts;
@@ -367,43 +367,31 @@ int ScriptRunner::runPort(const SString& portName, Output& output, const std::at
             if (Dexmode::lineKind(line) != Dexmode::lineCommand) continue;
             Exchange exchange;
             exchange.command.append(line);
-            SString bytes;
-            bytes.append(line);
-            SString answer;
-            if (!device.write(bytes.append("\n"))) {
+            exchange.answer = Dexmode::exchange(device, line, timeoutMs);
+            const Dexmode::Answer& answer = exchange.answer;
+            if (answer.outcome == Dexmode::notWritten) {
                 problem = "writing to " + utf8(portName) + " failed";
                 if (!device.lastError.isEmpty()) problem += ": " + plain(device.lastError);
-            } else if (!device.readUntil(answer, timeoutMs, "\n")) {
-                exchange.lost = device.droppedInLastRead();
-                if (exchange.lost > 0)
-                    problem = "the answer to: " + utf8(exchange.command) +
-                              " did not arrive whole: " + std::to_string(exchange.lost) +
-                              " bytes were lost, the receive buffer was full";
-                else
-                    problem = "no answer from " + utf8(portName) + " within " + std::to_string(timeoutMs) +
-                              " ms to: " + utf8(exchange.command);
-            } else {
-                exchange.answered = true;
+            } else if (answer.outcome == Dexmode::incomplete) {
+                problem = "the answer to: " + utf8(exchange.command) +
+                          " did not arrive whole: " + std::to_string(answer.lost) +
+                          " bytes were lost, the receive buffer was full";
+            } else if (answer.outcome == Dexmode::timedOut) {
+                problem = "no answer from " + utf8(portName) + " within " + std::to_string(timeoutMs) +
+                          " ms to: " + utf8(exchange.command);
             }
             // Called off by Ctrl+C: the answer was not judged, so it is not reported.
-            if (!exchange.answered && stopped()) {
+            if (!answer.whole() && stopped()) {
                 outcome.interrupted = true;
                 break;
             }
-            answer.trim();
-            answer.replace("\r", "<br>");
-            const Dexmode::Answer parsed = Dexmode::readAnswer(answer);
-            exchange.answer.append(parsed.text);
-            exchange.answer.replace("<br>", "\r");
-            exchange.code.append(parsed.code);
-            if (!parsed.code.isEmpty()) statusTexts.lookup(parsed.code, exchange.statusText);
-            exchange.ok = exchange.answered && !parsed.error;
-            if (!exchange.ok) result = exitFailed;
+            if (!answer.code.isEmpty()) statusTexts.lookup(answer.code, exchange.statusText);
+            if (!answer.ok()) result = exitFailed;
             report.command(exchange);
             // A command that went unanswered, or whose answer lost bytes, leaves the device's state
             // unknown: the rest is not sent.
-            if (!exchange.answered) break;
-            if (stopOnError && !exchange.ok) {
+            if (!answer.whole()) break;
+            if (stopOnError && !answer.ok()) {
                 outcome.stoppedAtError = true;
                 break;
             }
@@ -413,7 +401,6 @@ int ScriptRunner::runPort(const SString& portName, Output& output, const std::at
             problem =
                 "the script file " + utf8(scriptPath) + " cannot be read: " + plain(file.getErrorText());
         }
-        device.close(0);
     }
     // A connection start that failed while Ctrl+C called it off says nothing about the device.
     if (!connected && stopped()) outcome.interrupted = true;

@@ -6,6 +6,7 @@
 #if __has_include("ZyntraSim.h")
 #include "DieSeite.h"
 #include "MemoryPage.h"
+#include "PortSession.h"
 #include "SResources.h"
 #include "TempDir.h"
 #include "ZyntraSim.h"
@@ -77,11 +78,11 @@ struct Rig {
         const std::string html = std::string("<select id=port><option value=") + portName + ">" + portName +
                                  "</option></select><div id=dexmode_info></div>";
         seite->showHtml(html.c_str(), "");
-        SString message;
-        ok = seite->enshureDexmodeAndOpenPort(message) == 1;
+        session.reset(new PortSession(*seite, portName, PortSession::dexmodeStart));
+        ok = session->isOpen();
     }
     ~Rig() {
-        if (seite) seite->close(0);
+        session.reset();
         seite.reset();
         sim.reset();
         unsetenv((std::string("VYX_PORT_") + portName).c_str());
@@ -98,6 +99,7 @@ struct Rig {
     ScriptedDialogs dialogs;
     TempDir temp;
     std::unique_ptr<ZyntraSim> sim;
+    std::unique_ptr<PortSession> session;
     std::unique_ptr<DieSeite> seite;
     bool ok = false;
 };

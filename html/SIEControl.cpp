@@ -202,12 +202,6 @@ void SIEControl::goBack() {
 void SIEControl::goForward() {
     if (webBrowser != nullptr) webBrowser->GoForward();
 }
-void SIEControl::goHome() {
-    if (webBrowser != nullptr) webBrowser->GoHome();
-}
-void SIEControl::goSearch() {
-    if (webBrowser != nullptr) webBrowser->GoSearch();
-}
 void SIEControl::refresh() {
     if (webBrowser != nullptr) webBrowser->Refresh();
 }

@@ -48,8 +48,6 @@ public:
 
     void goBack();
     void goForward();
-    void goHome();
-    void goSearch();
     void refresh();
     void stop();
 
@@ -59,7 +57,6 @@ public:
     const RECT& getRect() const { return rect; }
     void setParentTitle(const SString& title) { parentTitle = title; }
     bool isCreated() const { return created; }
-    HWND getParent() const { return parent; }
     HWND getWindow() const { return window; }
     // Destroys the application's main window; called when the system check fails.
     std::function<void()> destroyMainWindow;

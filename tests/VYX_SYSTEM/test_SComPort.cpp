@@ -3,6 +3,7 @@
 #include "PtyDevice.h"
 #include "SComPort.h"
 #include "SDebug.h"
+#include "STraceStreamTcp.h"
 #include "TestText.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -275,7 +276,7 @@ TEST_F(SComPortOnPty, ADeviceThatVanishesMidReadEndsTheReadWithWhatCame) {
 TEST(SComPort, TraceLinesTellTheDevicePathAndTheSystemsReason) {
     LoopbackListener monitor;
     ASSERT_TRUE(monitor.ok());
-    globalDebug().enable("127.0.0.1", monitor.port());
+    STraceStreamTcp::install(globalDebug(), "127.0.0.1", monitor.port());
     setenv("VYX_PORT_COM17", "/dev/no-such-serial-device", 1);
     SComPort port;
     EXPECT_EQ(port.open("COM17"), 0);

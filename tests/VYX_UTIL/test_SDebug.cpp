@@ -1,52 +1,64 @@
-#include "LoopbackListener.h"
 #include "SDebug.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
-TEST(SDebugTest, OffUntilEnabledThenEveryLineArrivesWithCrLf) {
-    LoopbackListener monitor;
-    ASSERT_TRUE(monitor.ok());
+namespace {
+
+// Keeps every line it is given; refuses them all when told to, as a monitor that does not answer.
+class RecordedOutput : public STraceOutput {
+public:
+    explicit RecordedOutput(std::vector<std::string>& lines, bool refuse = false)
+        : lines(lines), refuse(refuse) {}
+    bool writeLine(const SString& line) override {
+        if (refuse) return false;
+        lines.emplace_back(line.getChars(), size_t(line.getLength()));
+        return true;
+    }
+
+private:
+    std::vector<std::string>& lines;
+    bool refuse;
+};
+
+}  // namespace
+
+TEST(SDebugTest, OffUntilGivenAnOutputThenEveryLineArrivesWithCrLf) {
+    std::vector<std::string> lines;
     SDebug debug;
     debug.trace("vorher");
-    EXPECT_FALSE(monitor.connectionPending(0));
+    EXPECT_FALSE(debug.isEnabled());
     EXPECT_EQ(debug.getConnectionState(), SDebug::NOT_TRIED);
 
-    debug.enable("localhost", monitor.port());
+    debug.setOutput(std::make_unique<RecordedOutput>(lines));
     debug.trace("SComPort::open(..) eins");
     debug.traceFormat("DieSeite::spiSpeedTest(..) Setze altes=%d", 7);
     debug.trace("");
-    ASSERT_TRUE(monitor.acceptOne());
-    std::string want = "SComPort::open(..) eins\r\nDieSeite::spiSpeedTest(..) Setze altes=7\r\n\r\n";
-    EXPECT_EQ(monitor.read(want.size()), want);
+    EXPECT_EQ(lines, (std::vector<std::string>{"SComPort::open(..) eins\r\n",
+                                               "DieSeite::spiSpeedTest(..) Setze altes=7\r\n", "\r\n"}));
     EXPECT_EQ(debug.getConnectionState(), SDebug::CONNECTED);
 }
 
 TEST(SDebugTest, FormattedLinesAreCutAt4999Characters) {
-    LoopbackListener monitor;
+    std::vector<std::string> lines;
     SDebug debug;
-    debug.enable("127.0.0.1", monitor.port());
+    debug.setOutput(std::make_unique<RecordedOutput>(lines));
     debug.traceFormat("%s|", std::string(6000, 'x').c_str());
-    ASSERT_TRUE(monitor.acceptOne());
-    EXPECT_EQ(monitor.read(5001), std::string(4999, 'x') + "\r\n");
+    EXPECT_EQ(lines, std::vector<std::string>{std::string(4999, 'x') + "\r\n"});
 }
 
-TEST(SDebugTest, FailedConnectionIsNeverRetried) {
-    int port = LoopbackListener::freePort();
+TEST(SDebugTest, ARefusedFirstLineSilencesTheChannel) {
+    std::vector<std::string> lines;
     SDebug debug;
-    debug.enable("127.0.0.1", port);
+    debug.setOutput(std::make_unique<RecordedOutput>(lines, true));
     debug.trace("niemand hoert zu");
     EXPECT_EQ(debug.getConnectionState(), SDebug::FAILED);
-
-    LoopbackListener lateMonitor(port);
-    ASSERT_TRUE(lateMonitor.ok());
     debug.trace("zweite Zeile");
-    debug.traceFormat("dritte %s", "Zeile");
-    // A connection attempt would already wait in the listener's queue when trace returns.
-    EXPECT_FALSE(lateMonitor.connectionPending(100));
     EXPECT_EQ(debug.getConnectionState(), SDebug::FAILED);
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST(SDebugTest, TraceSettingValues) {
@@ -78,16 +90,4 @@ TEST(SDebugTest, TraceSettingValues) {
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(port, c.port);
     }
-}
-
-// The only test here that touches the global channel: it reads VYX_TRACE once, when first used.
-TEST(SDebugTest, GlobalChannelIsSwitchedOnByVyxTrace) {
-    LoopbackListener monitor;
-    std::string setting = "127.0.0.1:" + std::to_string(monitor.port());
-    setenv("VYX_TRACE", setting.c_str(), 1);
-    globalDebug().trace("global");
-    unsetenv("VYX_TRACE");
-    ASSERT_TRUE(monitor.acceptOne());
-    EXPECT_EQ(monitor.read(8), "global\r\n");
-    EXPECT_TRUE(globalDebug().isEnabled());
 }

@@ -149,7 +149,7 @@ TEST_F(DieSeiteLog, TimeStampsStandBeforeCommandsAndAnswersWhileTicked) {
     for (const Case& c : cases) {
         page.setChecked("dexmode_timestamps", c.ticked);
         seite.outputWriteCmd("v");
-        seite.outputWriteAnswer("{00}OK");
+        seite.outputWriteAnswer(Dexmode::judge("{00}OK"));
         seite.outputWriteComment("no time");
         std::vector<std::string> written = outputs();
         ASSERT_EQ(written.size(), 3u);
@@ -172,9 +172,9 @@ TEST_F(DieSeiteLog, TimeStampsStandBeforeCommandsAndAnswersWhileTicked) {
 TEST_F(DieSeiteLog, OutputSavesAsTextOrHtmlByTheExtension) {
     seite.outputWriteComment("Start it's\rnow");
     seite.outputWriteCmd("m:main<font style=\"font-family:Symbol;\">\xBF&nbsp;</font>mode &lt;x&gt;");
-    seite.outputWriteAnswer("{00}OK");
-    seite.outputWriteAnswer("mode?\r{04} RANGE &prime;x&prime; ERROR");
-    seite.outputWriteAnswer("PING &amp; \xE4");
+    seite.outputWriteAnswer(Dexmode::judge("{00}OK"));
+    seite.outputWriteAnswer(Dexmode::judge("mode?\r{04} RANGE 'x' ERROR"));
+    seite.outputWriteAnswer(Dexmode::judge("PING & \xE4"));
     takeScripts();
     const std::string text =
         "# Start it's\xB0now\r\n"
@@ -191,7 +191,7 @@ TEST_F(DieSeiteLog, OutputSavesAsTextOrHtmlByTheExtension) {
         "<div class=dexmode_answerERROR>mode?<br> RANGE &prime;x&prime; ERROR<font "
         "class=dexmode_answerStatus>&nbsp;(status 04=Wert au\xDF"
         "erhalb des Bereichs)</font></div>\r\n"
-        "<div class=dexmode_answerOK>PING &amp; \xE4</div>\r\n";
+        "<div class=dexmode_answerOK>PING &amp; &auml;</div>\r\n";
     struct Case {
         const char* name;
         bool html;
@@ -235,7 +235,7 @@ TEST_F(DieSeiteLog, OutputSavesAsTextOrHtmlByTheExtension) {
 TEST_F(DieSeiteLog, FailedSaveLeavesTheOldFile) {
     const std::string old = dir.write("out.txt", "earlier\r\n");
     for (int i = 0; i < 100; ++i)
-        seite.outputWriteAnswer("{00}OK with a longer text to fill the file");
+        seite.outputWriteAnswer(Dexmode::judge("{00}OK with a longer text to fill the file"));
     dialogs.answers = {IDYES};  // replace the file
     dialogs.fileAnswers = {old};
     {

@@ -1,5 +1,6 @@
 #include "DieSeiteFixture.h"
 #include "EventLoop.h"
+#include "PortSession.h"
 
 #include <chrono>
 #include <string>
@@ -22,27 +23,29 @@ protected:
 
 }  // namespace
 
-TEST_F(DieSeiteTerminal, AnswersAreMarkedByTheirStatusCode) {
+// How a judged answer is shown (what it says is Dexmode's, see test_Dexmode.cpp): its block by
+// OK or ERROR, its code with the code's text, line breaks, and the mark of one that did not end.
+TEST_F(DieSeiteTerminal, AnswersAreShownByTheirJudgement) {
     const std::string status = "<font class=dexmode_answerStatus>&nbsp;(status ";
     struct Case {
         const char* answer;
+        bool whole;
         std::string shown;
     } cases[] = {
-        {"{00}OK", okZero},
-        {"line1\r{00}OK", "<div class=dexmode_answerOK>line1<br>OK" + status + "00=OK)</font></div>"},
-        {"PING {00}OK", "<div class=dexmode_answerOK>PING {00}OK</div>"},
-        {"{1F} NACK ERROR", "<div class=dexmode_answerERROR> NACK ERROR" + status + "1F)</font></div>"},
-        {"{20} NACK ERROR", "<div class=dexmode_answerERROR> NACK ERROR" + status +
-                                "20=TWI-Adresse nicht best\xE4tigt (Schreiben))</font></div>"},
-        {"value ERROR", "<div class=dexmode_answerERROR>value ERROR</div>"},
-        {"{1f}OK", "<div class=dexmode_answerOK>{1f}OK</div>"},
-        {"{00}OK\r{01} UNKNOWN CMD ERROR", "<div class=dexmode_answerERROR>{00}OK<br> UNKNOWN CMD ERROR" +
-                                               status + "01=Unbekannter Befehl)</font></div>"},
-        {"{00}OKAY", "<div class=dexmode_answerOK>{00}OKAY</div>"},
+        {"{00}OK", true, okZero},
+        {"line1\r{00}OK", true, "<div class=dexmode_answerOK>line1<br>OK" + status + "00=OK)</font></div>"},
+        {"{1F} NACK ERROR", true, "<div class=dexmode_answerERROR> NACK ERROR" + status + "1F)</font></div>"},
+        {"{20} NACK ERROR", true,
+         "<div class=dexmode_answerERROR> NACK ERROR" + status +
+             "20=TWI-Adresse nicht best\xE4tigt (Schreiben))</font></div>"},
+        {"value <ERROR>", true, "<div class=dexmode_answerERROR>value &lt;ERROR&gt;</div>"},
+        {"{01} UNKN", false,
+         "<div class=dexmode_answerERROR> UNKN TIMEOUT ERROR" + status +
+             "01=Unbekannter Befehl)</font></div>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        seite.outputWriteAnswer(c.answer);
+        seite.outputWriteAnswer(Dexmode::judge(c.answer, c.whole));
         EXPECT_EQ(outputs(), std::vector<std::string>{c.shown});
     }
 }
@@ -146,11 +149,12 @@ TEST_F(DieSeiteTerminal, DeviceTextIsEncodedBeforeItIsShown) {
 
 TEST_F(DieSeiteTerminal, ScriptRunnerCollectsEchoAndAnswers) {
     startSim();
-    SString message;
-    ASSERT_EQ(seite.enshureDexmodeAndOpenPort(message), 1);
     SString answers;
-    EXPECT_EQ(seite.sendDexmodeScript("!echo X\n!cls\n  # c\nm:main\nm:nope\n", answers), 1);
-    seite.close(0);
+    {
+        PortSession session(seite, seite.chosenPort(), PortSession::dexmodeStart);
+        ASSERT_TRUE(session.isOpen());
+        EXPECT_EQ(seite.sendDexmodeScript("!echo X\n!cls\n  # c\nm:main\nm:nope\n", answers), 1);
+    }
     EXPECT_EQ(str(answers), "X{00}OKm:nope?\r{04} RANGE ERROR");
     EXPECT_EQ(sim->takeLines(), (std::vector<std::string>{"m:main", "m:nope"}));
 }

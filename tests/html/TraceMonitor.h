@@ -2,6 +2,7 @@
 
 #include "LoopbackListener.h"
 #include "SDebug.h"
+#include "STraceStreamTcp.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ public:
 private:
     TraceMonitor() {
         EXPECT_TRUE(listener.ok());
-        globalDebug().enable("127.0.0.1", listener.port());
+        STraceStreamTcp::install(globalDebug(), "127.0.0.1", listener.port());
     }
 
     LoopbackListener listener;

@@ -1,3 +1,4 @@
+#include "BlankDocument.h"
 #include "MemoryPage.h"
 #include "SDocumentEvents2.h"
 #include "SElementEvents2.h"
@@ -318,14 +319,8 @@ TEST(EventSinks, PageEventsReachHandlersWithTheirEventObject) {
     ASSERT_EQ(page.createBrowser(&browser), S_OK);
     IWebBrowser2* web = nullptr;
     browser->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&web));
-    VARIANT url;
-    VariantInit(&url);
-    url.vt = VT_BSTR;
-    url.bstrVal = SysAllocString(u"about:blank");
-    web->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
-    VariantClear(&url);
-    IDispatch* document = nullptr;
-    ASSERT_EQ(web->get_Document(&document), S_OK);
+    IDispatch* document = blankDocument(web);
+    ASSERT_NE(document, nullptr);
     IConnectionPointContainer* container = nullptr;
     document->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
     IConnectionPoint* point = nullptr;

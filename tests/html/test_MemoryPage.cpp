@@ -1,3 +1,4 @@
+#include "BlankDocument.h"
 #include "MemoryPage.h"
 #include "SHtmlWrappers.h"
 
@@ -11,14 +12,7 @@ public:
     explicit PageOf(const char* text) {
         page.createBrowser(&browser);
         browser->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&web));
-        VARIANT url;
-        VariantInit(&url);
-        url.vt = VT_BSTR;
-        url.bstrVal = SysAllocString(u"about:blank");
-        web->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
-        VariantClear(&url);
-        IDispatch* found = nullptr;
-        web->get_Document(&found);
+        IDispatch* found = blankDocument(web);
         document.take(found);
         document.write(text);
         document.close();

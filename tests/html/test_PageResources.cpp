@@ -176,6 +176,26 @@ TEST(PageResources, StatusTextsAreCodeEqualsTextLines) {
     EXPECT_EQ(text.substr(0, 6), "00=OK\r");
 }
 
+// The page tests run on a small page of their own (tests/app/data); its device scripts are the
+// shipped page's, so what those tests prove holds for the page users get.
+TEST(PageResources, TestPageHoldsTheShippedDeviceScripts) {
+    const ExpandedPage shipped = expandPage("de");
+    ExpandedPage test;
+    SString error;
+    test.text = str(SFile::readTextFile(VYX_APP_TEST_DATA "/dieSeite.htm", &error));
+    ASSERT_TRUE(error.isEmpty()) << str(error);
+    test.scan = pagescanner::scan(test.text);
+    for (const auto& id : kVexoScripts) {
+        SCOPED_TRACE(id);
+        const auto inShipped = shipped.byId(id);
+        const auto inTest = test.byId(id);
+        ASSERT_EQ(inShipped.size(), 1u);
+        ASSERT_EQ(inTest.size(), 1u);
+        EXPECT_EQ(pagescanner::textOf(test.innerHtml(*inTest[0])),
+                  pagescanner::textOf(shipped.innerHtml(*inShipped[0])));
+    }
+}
+
 // The page's Vexo scripts, filled the way the program fills them, run one after the other on the
 // simulator; each answer must hold what the program takes apart.
 class PageScriptsOnDevice : public simtest::SimFixture {};

@@ -1,3 +1,4 @@
+#include "BlankDocument.h"
 #include "MemoryPage.h"
 #include "SHtmlWrappers.h"
 #include "TraceMonitor.h"
@@ -29,14 +30,7 @@ protected:
         TraceMonitor::get().reset();
         ASSERT_EQ(page.createBrowser(&browser), S_OK);
         browser->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&web));
-        VARIANT url;
-        VariantInit(&url);
-        url.vt = VT_BSTR;
-        url.bstrVal = SysAllocString(u"about:blank");
-        web->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
-        VariantClear(&url);
-        IDispatch* found = nullptr;
-        web->get_Document(&found);
+        IDispatch* found = blankDocument(web);
         ASSERT_TRUE(document.take(found));
         baseline = page.getOutstandingReferences();
     }

@@ -1,6 +1,7 @@
 #include "LoopbackListener.h"
 #include "ResourceFixture.h"
 #include "SDebug.h"
+#include "STraceStreamTcp.h"
 #include "SLanguage.h"
 
 #include <sys/stat.h>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(monitor().ok());
         static bool enabled = false;
-        if (!enabled) globalDebug().enable("127.0.0.1", monitor().port());
+        if (!enabled) STraceStreamTcp::install(globalDebug(), "127.0.0.1", monitor().port());
         enabled = true;
         globalLanguage().loadErrors = "";
         traceLines();  // what earlier tests left

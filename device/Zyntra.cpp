@@ -19,8 +19,9 @@ Zyntra::~Zyntra() {
 }
 
 int Zyntra::open(const SString& portName, void* notifyWindowToUse) {
-    if (!SComPort::open(portName, notifyWindowToUse)) return 0;
-    return configure(portName + ",19200,N,8,1") ? 1 : 0;
+    if (SComPort::open(portName, notifyWindowToUse) && configure(portName + ",19200,N,8,1")) return 1;
+    close(0);
+    return 0;
 }
 
 int Zyntra::sendCmd(const SString& command, SString* answer) {

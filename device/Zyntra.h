@@ -15,7 +15,8 @@ public:
     // it that overrides onReceive closes it in its own destructor again.
     ~Zyntra() override;
 
-    // Opens the port and sets the device's line; 1 only when both succeeded.
+    // Opens the port and sets the device's line; 1 only when both succeeded. A port whose line
+    // could not be set is closed again, its line as it was.
     int open(const SString& portName, void* notifyWindow = nullptr);
     // Sends one framed command after dropping whatever was still pending, and reads its one-line
     // answer; 1 when the command was written and a whole line came within 200 ms. The answer (line
@@ -30,8 +31,30 @@ public:
     // any 0xF7.
     static SString versionField(const SString& line);
 
+    // The port is held by one command at a time: a Guard marks it held for the guard's life, and
+    // commands that would touch a held port wait or are refused by their caller.
+    class Guard {
+    public:
+        explicit Guard(Zyntra& device, bool hold = true) : device(device), held(hold) {
+            if (held) ++device.holders;
+        }
+        ~Guard() {
+            if (held) --device.holders;
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        Zyntra& device;
+        bool held;
+    };
+    bool isHeld() const { return holders > 0; }
+
     // The seven bytes in front of every device command ("\xE6\xB5\xBA\xB9\xB2\xB3\xA9").
     static const char* const framePrefix;
     static const int commandTimeout = 200;
     static const int versionTimeout = 400;
+
+private:
+    int holders = 0;
 };
