@@ -93,7 +93,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$appstream_id.metainfo.
 # Every icon has the size of the folder it is in.
 for png in "$root"/usr/share/icons/hicolor/*x*/apps/zyntra-terminal.png; do
     size=$(basename "$(dirname "$(dirname "$png")")")
-    file -b "$png" | grep -q "^PNG image data, ${size/x/ x } " || fail "$png is $(file -b "$png")"
+    file -b "$png" | grep -q "^PNG image data, ${size/x/ x }," || fail "$png is $(file -b "$png")"
 done
 
 # man pages: no formatting warnings, and each option the program lists is described.
