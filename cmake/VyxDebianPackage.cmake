@@ -32,22 +32,26 @@ set(CPACK_DEBIAN_TERMINAL_PACKAGE_NAME zyntra-terminal)
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_SUGGESTS zyntra-sim)
 set(CPACK_DEBIAN_TERMINAL_DESCRIPTION
 "desktop terminal for the Zyntra USB programmer for AVR microcontrollers
-Zyntra Terminal finds the Zyntra, a USB programmer for AVR microcontrollers that shows up as a
-serial port, checks its firmware, switches its modes, sends command lines and command lists in the
-device's text mode (Dexmode) and shows the answers, measures and sets the SPI programming speed,
-drives the Vexo add-on modules on the device's TWI bus (clock, temperature sensor, EEPROM), and
-keeps command lists as script files, in German or English.
+Zyntra Terminal finds the Zyntra, a USB programmer for AVR microcontrollers
+that shows up as a serial port, checks its firmware, switches its modes,
+sends command lines and command lists in the device's text mode (Dexmode)
+and shows the answers, measures and sets the SPI programming speed, drives
+the Vexo add-on modules on the device's TWI bus (clock, temperature sensor,
+EEPROM), and keeps command lists as script files, in German or English.
 .
-`zyntra-terminal --run` runs a command list from a file without a window, for scripts, CI jobs and
-production lines. The user needs to be in the dialout group to open the device.")
+`zyntra-terminal --run` runs a command list from a file without a window,
+for scripts, CI jobs and production lines. The user needs to be in the
+dialout group to open the device.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME zyntra-sim)
 set(CPACK_DEBIAN_SIM_DESCRIPTION
 "simulated Zyntra USB programmer on a pseudo-terminal
-zyntra-sim stands in for the Zyntra programmer so that every function of Zyntra Terminal can be
-used and tested without hardware. It serves a pseudo-terminal and speaks the device's serial
-protocol: framed device commands in every mode, Dexmode command lines, the two SPI speed settings
-with a simulated AVR target, and the three Vexo chips on the TWI bus. On request it misbehaves.")
+zyntra-sim stands in for the Zyntra programmer so that every function of
+Zyntra Terminal can be used and tested without hardware. It serves a
+pseudo-terminal and speaks the device's serial protocol: framed device
+commands in every mode, Dexmode command lines, the two SPI speed settings
+with a simulated AVR target, and the three Vexo chips on the TWI bus. On
+request it misbehaves.")
 
 include(CPack)
 
