@@ -23,7 +23,10 @@ function(vyx_display_tests target)
         set(_environment ENVIRONMENT
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-display.supp:fast_unwind_on_malloc=0")
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 ${_environment} ${ARGN})
+    # Listing the tests starts a virtual X server too, which takes longer than the 5 s that
+    # discovery allows by default on a busy machine.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 120 ${_environment} ${ARGN})
 endfunction()
 
 # vyx_webdriver_test(name script [arguments...]): registers a Python script that drives a program

@@ -9,6 +9,7 @@ packages=(
     libglib2.0-dev libpcre2-dev
     libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth python3-selenium python3-pytest
     clang clang-format
+    dpkg-dev file librsvg2-bin desktop-file-utils appstream groff-base
 )
 
 missing=()
