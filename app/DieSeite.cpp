@@ -1,5 +1,6 @@
 // The terminal page: construction, shut-down, page element access and the shared port rule.
 #include "DieSeite.h"
+#include "Messages.h"
 
 #include "SDebug.h"
 #include "STimer.h"
@@ -43,10 +44,7 @@ SString DieSeite::successHtml(const SString& text) {
 
 void DieSeite::showBusy(const SString& statusId, const SString& command) {
     SString text(
-        "\xB3\xB3"
-        "busy\xB3\xB3"
-        "Der Zyntra ist noch mit dem letzten Befehl besch\xE4"
-        "ftigt.");
+        messageText(Message::busy));
     setElementHtml(statusId, errorHtml(text));
     SString line("DieSeite::onBeforeNavigate2(..) besetzt, abgewiesen: ");
     line.append(command, command.getLength());

@@ -2,6 +2,7 @@
 // and answers, the output area saved as text or HTML, and the lines sent from the one-line input
 // kept across runs in a file beside the user configuration file.
 #include "DieSeite.h"
+#include "Messages.h"
 
 #include "SDebug.h"
 #include "SFile.h"
@@ -114,20 +115,14 @@ SString DieSeite::outputFileText(bool html) const {
 void DieSeite::outputSave() {
     const SString chosen =
         askFilePath("dexmodeOutputSave",
-                    "\xB3\xB3"
-                    "dexmodeOutputDlgTitel\xB3\xB3"
-                    "Ausgabe speichern",
-                    "\xB3\xB3"
-                    "dexmodeOutputDlgFilter\xB3\xB3"
-                    "Text (*.txt)|*.txt|HTML (*.htm, *.html)|*.htm;*.html|alle Dateien|*.*",
+                    messageText(Message::outputDialogTitle),
+                    messageText(Message::outputDialogFilter),
                     true);
     if (chosen.isEmpty()) return;
     const bool html = endsWithIgnoreCase(chosen, ".htm") || endsWithIgnoreCase(chosen, ".html");
     SString error;
     if (!SFile::writeTextFile(chosen, outputFileText(html), &error))
-        setDexmodeInfo(fileFailure("\xB3\xB3"
-                                   "dexmodeOutputSaveError\xB3\xB3"
-                                   "Die Ausgabe konnte nicht gespeichert werden:",
+        setDexmodeInfo(fileFailure(messageText(Message::outputSaveError),
                                    chosen, error),
                        'r');
 }

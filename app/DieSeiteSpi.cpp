@@ -2,6 +2,7 @@
 // The device keeps two settings, "Speed" (spiSpeed, 0..7, clock 8 MHz / 2^v) and "Slow" (spiSlow,
 // 1..254, clock 500 kHz / n); for both the clock falls as the value rises.
 #include "DieSeite.h"
+#include "Messages.h"
 
 #include "Dexmode.h"
 #include "PortSession.h"
@@ -11,19 +12,6 @@
 #include "SStringList.h"
 
 namespace {
-
-const char* const errorSet =
-    "\xB3\xB3"
-    "Error06\xB3\xB3"
-    "Fehler beim Einstellen der SPI-Geschwindigkeit.";
-const char* const errorQuery =
-    "\xB3\xB3"
-    "Error07\xB3\xB3"
-    "Fehler beim Ermitteln der aktuellen der SPI-Geschwindigkeit.";
-const char* const errorSetBack =
-    "\xB3\xB3"
-    "Error08\xB3\xB3"
-    "Fehler beim wieder Einstellen der SPI-Geschwindigkeit.";
 
 // The wrappers of the SPI output elements (the bold tag stays open, as the style sheet expects).
 SString spiError(const SString& text) {
@@ -114,22 +102,17 @@ SString DieSeite::spiPartText(const SString& signature, bool working) {
             }
         }
         text =
-            "\xB3\xB3spiPartUnknown\xB3\xB3"
-            "unbekannter AVR-Controller";
+            messageText(Message::spiPartUnknown);
         return text.append(" (").append(signature).append(")");
     }
     if (signature == "000000")
         return SString(
-            "\xB3\xB3spiPartZero\xB3\xB3"
-            "keiner (Signatur 000000: Das Zielsystem hat vermutlich keine Spannung.)");
+            messageText(Message::spiPartZero));
     if (signature == "FFFFFF")
         return SString(
-            "\xB3\xB3spiPartFF\xB3\xB3"
-            "keiner (Signatur FFFFFF: Vermutlich ist kein Zielsystem angeschlossen, oder es wird zu "
-            "schnell getaktet.)");
+            messageText(Message::spiPartFF));
     text =
-        "\xB3\xB3spiPartNone\xB3\xB3"
-        "keiner, keine g\xFCltige Signatur";
+        messageText(Message::spiPartNone);
     if (!signature.isEmpty()) text.append(" (").append(signature).append(")");
     return text;
 }
@@ -142,7 +125,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
     setElementHtml(spi.partId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    SString shown = ok ? spiSuccess(session.message()) : spiError(session.message());
+    SString shown = ok ? spiSuccess(sessionText(session)) : spiError(sessionText(session));
     setElementHtml(spi.outputId, shown);
     SString answer;
     int old = 255;
@@ -167,7 +150,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             }
         }
         if (old == 255) old = spi.unset;  // the device has no value yet
-        if (!ok) setElementHtml(spi.outputId, shown = spiError(errorQuery));
+        if (!ok) setElementHtml(spi.outputId, shown = spiError(messageText(Message::spiQueryFailed)));
 
         const int queried = ok;
         SString html;
@@ -179,9 +162,9 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             // answer still holds the answers before; only a "?" matters in it.
             ok = sendDexmodeScript(spi.withValue(v), answer);
             if (!ok) {
-                setElementHtml(spi.outputId, shown = spiError(Dexmode::failedExchangeText(*this)));
+                setElementHtml(spi.outputId, shown = spiError(exchangeFailedText(*this)));
             } else if (answer.find("?") >= 0) {
-                setElementHtml(spi.outputId, shown = spiError(errorSet));
+                setElementHtml(spi.outputId, shown = spiError(messageText(Message::spiSetFailed)));
                 ok = 0;
             }
             bool valid = false;
@@ -190,7 +173,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 answer = "";
                 ok = sendDexmodeScript(spi.readSignature, answer);
                 if (!ok) {
-                    setElementHtml(spi.outputId, shown = spiError(Dexmode::failedExchangeText(*this)));
+                    setElementHtml(spi.outputId, shown = spiError(exchangeFailedText(*this)));
                 } else {
                     pid = spiSignature(answer);
                     valid = pid.startsWith("1E");
@@ -211,8 +194,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 html.append(v == old ? " style='border-width:3px' title='"
                                      : " style='border-width:0px' title='");
                 html.append(
-                    "\xB3\xB3spiSetTo\xB3\xB3"
-                    "Diese SPI-Speed festlegen.");
+                    messageText(Message::spiSetTo));
                 html.append(".'>&nbsp;<a href='vyx:spispeedset:");
                 html.append(kind).append(":");
                 html.append(value).append("'>");
@@ -225,15 +207,15 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             setElementHtml(spi.partId, spiPartText(partSignature, working));
             ok = sendDexmodeScript(spi.withValue(old), answer);
             if (!ok)
-                setElementHtml(spi.outputId, spiError(Dexmode::failedExchangeText(*this)));
+                setElementHtml(spi.outputId, spiError(exchangeFailedText(*this)));
             else if (answer.find("?") >= 0)
-                setElementHtml(spi.outputId, spiError(errorSetBack));
+                setElementHtml(spi.outputId, spiError(messageText(Message::spiSetBackFailed)));
         } else if (queried) {
             // A run that stopped half-way has left some tried value in the device: put the one
             // found at the start back, and say so when that fails too.
             SString back;
             if (!sendDexmodeScript(spi.withValue(old), back) || back.find("?") >= 0)
-                setElementHtml(spi.outputId, shown.append("<br>").append(spiError(errorSetBack)));
+                setElementHtml(spi.outputId, shown.append("<br>").append(spiError(messageText(Message::spiSetBackFailed))));
         }
     }
 }
@@ -245,20 +227,19 @@ void DieSeite::spiSpeedSet(const SString& kindText, int value) {
     setElementHtml(spi.outputId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    setElementHtml(spi.outputId, ok ? spiSuccess(session.message()) : spiError(session.message()));
+    setElementHtml(spi.outputId, ok ? spiSuccess(sessionText(session)) : spiError(sessionText(session)));
     if (ok) {
         SString answer;
         ok = sendDexmodeScript(spi.withValue(value), answer);
         if (!ok) {
-            setElementHtml(spi.outputId, spiError(Dexmode::failedExchangeText(*this)));
+            setElementHtml(spi.outputId, spiError(exchangeFailedText(*this)));
         } else if (answer.find("?") >= 0) {
-            setElementHtml(spi.outputId, spiError(errorSet));
+            setElementHtml(spi.outputId, spiError(messageText(Message::spiSetFailed)));
             ok = 0;
         } else {
             SString html("<font class='msgOk'><b>");
             html.append(
-                "\xB3\xB3spiGesetztAuf\xB3\xB3"
-                "SPI-Geschwindigkeit eingestellt auf: ");
+                messageText(Message::spiSetDone));
             html.append(SString::fromInt(value)).append("</font>");
             setElementHtml(spi.outputId, html);
         }

@@ -129,7 +129,7 @@ int DieSeite::dexmodeSend(bool wholeList) {
     setDexmodeInfo("", ' ');
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    setDexmodeInfo(session.message(), ok ? 'g' : 'r');
+    setDexmodeInfo(sessionText(session), ok ? 'g' : 'r');
     if (ok) {
         SString text;
         if (wholeList) {
@@ -161,7 +161,7 @@ int DieSeite::dexmodeSend(bool wholeList) {
         }
         // A command that was not written or not answered whole stops the list; the status line
         // says so.
-        if (!ok) setDexmodeInfo(Dexmode::failedExchangeText(*this), 'r');
+        if (!ok) setDexmodeInfo(exchangeFailedText(*this), 'r');
     }
     return ok;
 }

@@ -6,6 +6,7 @@
 // the collected answers apart with a regular expression. Every operation holds its own connection
 // (a PortSession) for its run.
 #include "DieSeite.h"
+#include "Messages.h"
 
 #include "Dexmode.h"
 #include "PortSession.h"
@@ -19,16 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-const char* const refused =
-    "\xB3\xB3"
-    "Error02\xB3\xB3"
-    "Fehler bei der Ausf\xFChrung.";
-const char* const unexpectedAnswer =
-    "\xB3\xB3"
-    "Error04\xB3\xB3"
-    "Unerwartete R\xFC"
-    "ckgabewerte";
 
 const char* const clockPlaceholder = "--.--.---- --:--:-- Uhr";
 // " °C"; the letter would otherwise be read as a further hexadecimal digit of the escape.
@@ -60,7 +51,7 @@ SString hexByte(int value) {
 class VexoSession : public PortSession {
 public:
     explicit VexoSession(DieSeite& page) : PortSession(page, clearedPort(page), dexmodeStart) {
-        page.setVexoInfo(message(), isOpen() ? 'g' : 'r');
+        page.setVexoInfo(sessionText(*this), isOpen() ? 'g' : 'r');
     }
 
 private:
@@ -104,7 +95,7 @@ void DieSeite::vexoSetTime(const SString& time) {
         script.replace("%%newtime%%", time);
         SString answers;
         if (!vexoRunScript("vexoClockScriptSet", script, answers))
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            setVexoInfo(exchangeFailedText(*this), 'r');
     }
 }
 
@@ -113,7 +104,7 @@ void DieSeite::vexoStartTemp() {
     if (session) {
         SString answers;
         if (!vexoRunScript("vexoTempScriptStart", scriptOf(*this, "vexoTempScriptStart"), answers))
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            setVexoInfo(exchangeFailedText(*this), 'r');
     }
 }
 
@@ -154,7 +145,7 @@ void DieSeite::vexoSetTemp() {
     script.replace("\xB0", "\r");
     SString answers;
     if (!vexoRunScript("vexoTempScriptHyst", script, answers))
-        setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+        setVexoInfo(exchangeFailedText(*this), 'r');
 }
 
 void DieSeite::vexoReadEeprom(int address, int count, int showScript) {
@@ -166,7 +157,7 @@ void DieSeite::vexoReadEeprom(int address, int count, int showScript) {
         SString answers;
         if (!vexoRunScript("vexoEepromScriptLesen", script, answers, showScript)) {
             // The display keeps what it showed: after a write that is its error text.
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            setVexoInfo(exchangeFailedText(*this), 'r');
         } else {
             SString pattern;
             pattern.format("/([0-9a-f]{%d})!/i", 2 * count);
@@ -196,12 +187,12 @@ void DieSeite::vexoWriteEeprom(int address, const SString& data) {
             SString answers;
             ok = vexoRunScript("vexoEepromScriptWrite", script, answers);
             if (!ok)
-                setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+                setVexoInfo(exchangeFailedText(*this), 'r');
             else if (answers.findChar('?') >= 0)
-                setElementText("vexoEepromText", refused);
+                setElementText("vexoEepromText", messageText(Message::runFailed));
         }
     }
-    // What the EEPROM holds now replaces the error text, also after a refused write.
+    // What the EEPROM holds now replaces the error text, also after a messageText(Message::runFailed) write.
     if (ok) {
         const int count = data.getLength() / 2;
         vexoReadEeprom(address, count > 1 ? count : 1, 0);
@@ -223,7 +214,7 @@ void DieSeite::vexoReadTemp() {
             text.append(celsius);
         }
     } else {
-        setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+        setVexoInfo(exchangeFailedText(*this), 'r');
     }
     setElementText("vexoTempText", text);
 }
@@ -247,10 +238,10 @@ void DieSeite::vexoReadClock() {
             text.append(g[1]);
             setVexoInfo("", ' ');
         } else {
-            setVexoInfo(unexpectedAnswer, 'r');
+            setVexoInfo(messageText(Message::unexpectedAnswer), 'r');
         }
     } else {
-        setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+        setVexoInfo(exchangeFailedText(*this), 'r');
     }
     setElementText("vexoClockText", text);
 }

@@ -1,4 +1,5 @@
 #include "MainWnd.h"
+#include "Messages.h"
 
 #include "EventLoop.h"
 #include "SApplication.h"
@@ -46,9 +47,7 @@ void MainWnd::onInitWindow() {
     globalDebug().trace("MainWnd::onInitWindow(..) lang=" + language);
 
     endeButton.create(this,
-                      "\xB3\xB3"
-                      "Ende\xB3\xB3"
-                      "Ende",
+                      messageText(Message::endButton),
                       -100, -30);
     getEventList().add(WM_COMMAND, endeButton.getControlId(), static_cast<SWindow*>(this), &SWindow::close);
 

@@ -348,7 +348,7 @@ int ScriptRunner::runPort(const SString& portName, Output& output, const std::at
     report.start(connected);
     if (!session) {
         result = exitNoDevice;
-        problem = plain(session.message());
+        problem = plain(sessionText(session));
         if (!device.lastError.isEmpty()) problem += " (" + plain(device.lastError) + ")";
     } else {
         SMapStringToString statusTexts;

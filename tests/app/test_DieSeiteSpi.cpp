@@ -234,7 +234,7 @@ TEST_F(DieSeiteSpi, FailuresStopTheRunAndReplaceTheList) {
     // No port chosen: the connection start's message, nothing sent.
     page.setValue("port", "nix");
     EXPECT_TRUE(navigate("vyx:spispeedtest:Slow"));
-    EXPECT_EQ(html("spiSpeedAusgabeSlow"), error("COM-Port konnte nicht ge\xF6"
+    EXPECT_EQ(html("spiSpeedAusgabeSlow"), error("Der COM-Port konnte nicht ge\xF6"
                                                  "ffnet werden."));
     EXPECT_TRUE(linesReceived().empty());
 }
