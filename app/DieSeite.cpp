@@ -23,10 +23,19 @@ SString DieSeite::chosenPort() {
     return port == "nix" ? SString() : port;
 }
 
-SString DieSeite::errorHtml(const SString& text) {
-    SString html("<font class='msgError'>");
+SString DieSeite::statusHtml(const SString& areaId, Status kind, const SString& text) {
+    if (kind == Status::none) return text;
+    // The SPI result lists show their errors bold, as they show the values tried.
+    const bool bold = kind == Status::ok || areaId.startsWith("spiSpeedAusgabe");
+    SString html(kind == Status::ok ? "<font class='msgOK'>" : "<font class='msgError'>");
+    if (bold) html.append("<b>");
     html.append(text, text.getLength());
-    html.append("</font>");
+    return html.append("</font>");
+}
+
+SString DieSeite::setStatus(const SString& areaId, Status kind, const SString& text) {
+    const SString html = statusHtml(areaId, kind, text);
+    setElementHtml(areaId, html);
     return html;
 }
 
@@ -35,17 +44,10 @@ void DieSeite::traceWith(const char* head, const SString& data) {
     globalDebug().trace(line.append(data));
 }
 
-SString DieSeite::successHtml(const SString& text) {
-    SString html("<font class='msgOK'><b>");
-    html.append(text, text.getLength());
-    html.append("</font>");
-    return html;
-}
-
 void DieSeite::showBusy(const SString& statusId, const SString& command) {
     SString text(
         messageText(Message::busy));
-    setElementHtml(statusId, errorHtml(text));
+    setStatus(statusId, Status::error, text);
     SString line("DieSeite::onBeforeNavigate2(..) besetzt, abgewiesen: ");
     line.append(command, command.getLength());
     globalDebug().trace(line);

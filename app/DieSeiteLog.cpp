@@ -122,9 +122,8 @@ void DieSeite::outputSave() {
     const bool html = endsWithIgnoreCase(chosen, ".htm") || endsWithIgnoreCase(chosen, ".html");
     SString error;
     if (!SFile::writeTextFile(chosen, outputFileText(html), &error))
-        setDexmodeInfo(fileFailure(messageText(Message::outputSaveError),
-                                   chosen, error),
-                       'r');
+        setStatus("dexmode_info", Status::error,
+                  fileFailure(messageText(Message::outputSaveError), chosen, error));
 }
 
 SString DieSeite::historyFilePath() {

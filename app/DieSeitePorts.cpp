@@ -38,8 +38,7 @@ int DieSeite::testPort(const SString& portNameText, int showMessages) {
     traceWith("DieSeite::testPort(..) suche an Port ", name);
     int result = 0;
     if (!name.startsWith("COM")) {
-        if (showMessages)
-            setElementHtml(infoId, errorHtml(messageText(Message::portChoice)));
+        if (showMessages) setStatus(infoId, Status::error, messageText(Message::portChoice));
     } else {
         PortSession session(*this, name);
         const bool denied = !session && openWasDenied();
@@ -47,23 +46,20 @@ int DieSeite::testPort(const SString& portNameText, int showMessages) {
         if (!session) {
             if (denied && portDenied.isEmpty()) portDenied.append(name);
             if (showMessages)
-                setElementHtml(infoId, errorHtml(denied ? noPermissionText(name)
-                                                        : SString(messageText(Message::portNotOpened))));
+                setStatus(infoId, Status::error,
+                          denied ? noPermissionText(name) : SString(messageText(Message::portNotOpened)));
         } else {
             const SString version = getVersion();
             traceWith("DieSeite::testPort(..) ver ", version);
             // Only a Zyntra names itself so; another device or the bytes of an unfinished answer
             // do not make the port the Zyntra's.
             if (version.find("Zyntra") < 0) {
-                if (showMessages)
-                    setElementHtml(infoId, errorHtml(messageText(Message::notFoundOnPort)));
+                if (showMessages) setStatus(infoId, Status::error, messageText(Message::notFoundOnPort));
             } else {
                 traceWith("DieSeite::testPort(..) 1 ", name);
                 SString shown;
                 shown.append(version).htmlEncode();
-                SString html("<font class='msgOK''><b>");
-                html.append(shown).append("</font>");
-                setElementHtml(infoId, html);
+                setStatus(infoId, Status::ok, shown);
                 result = 1;
                 traceWith("DieSeite::testPort(..) 2 ", name);
                 sendCmd("p");
@@ -90,7 +86,7 @@ void DieSeite::portSearch() {
         SString text(
             messageText(Message::noZyntra));
         if (!portDenied.isEmpty()) text.append(" ").append(noPermissionText(portDenied));
-        setElementHtml(infoId, errorHtml(text));
+        setStatus(infoId, Status::error, text);
     }
 }
 

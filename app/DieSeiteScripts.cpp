@@ -64,7 +64,7 @@ SString DieSeite::askFilePath(const char* key, const char* title, const char* fi
     if (!(save ? dialog.showSave() : dialog.showOpen())) return SString();
     const SString chosen = dialog.getPath();
     config.writeString("directories", key, chosen);
-    setDexmodeInfo("", ' ');
+    setStatus("dexmode_info", Status::none, "");
     return chosen;
 }
 
@@ -77,9 +77,8 @@ void DieSeite::scriptLoad() {
     const SString content = SFile::readTextFile(chosen, &error);
     if (!error.isEmpty()) {
         // The list keeps what it holds, so nothing typed is lost to a file that cannot be read.
-        setDexmodeInfo(fileFailure(messageText(Message::scriptLoadError),
-                                   chosen, error),
-                       'r');
+        setStatus("dexmode_info", Status::error,
+                  fileFailure(messageText(Message::scriptLoadError), chosen, error));
         return;
     }
     setElementText("dexmode_cmdList", content);
@@ -95,9 +94,8 @@ void DieSeite::scriptSave() {
     if (chosen.isEmpty()) return;
     SString error;
     if (!SFile::writeTextFile(chosen, content, &error))
-        setDexmodeInfo(fileFailure(messageText(Message::scriptSaveError),
-                                   chosen, error),
-                       'r');
+        setStatus("dexmode_info", Status::error,
+                  fileFailure(messageText(Message::scriptSaveError), chosen, error));
 }
 
 void DieSeite::setLanguage(const SString& code) {

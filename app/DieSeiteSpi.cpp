@@ -13,19 +13,6 @@
 
 namespace {
 
-// The wrappers of the SPI output elements (the bold tag stays open, as the style sheet expects).
-SString spiError(const SString& text) {
-    SString html("<font class='msgError'><b>");
-    html.append(text);
-    return html.append("</font>");
-}
-
-SString spiSuccess(const SString& text) {
-    SString html("<font class='msgOK'><b>");
-    html.append(text);
-    return html.append("</font>");
-}
-
 // What depends on the kind. "Speed" picks the command and the values, "Slow" the start index
 // and the value of a device that has none yet; any other text behaves as the other kind.
 struct SpiKind {
@@ -125,8 +112,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
     setElementHtml(spi.partId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    SString shown = ok ? spiSuccess(sessionText(session)) : spiError(sessionText(session));
-    setElementHtml(spi.outputId, shown);
+    SString shown = setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session));
     SString answer;
     int old = 255;
     if (ok) {
@@ -150,7 +136,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             }
         }
         if (old == 255) old = spi.unset;  // the device has no value yet
-        if (!ok) setElementHtml(spi.outputId, shown = spiError(messageText(Message::spiQueryFailed)));
+        if (!ok) shown = setStatus(spi.outputId, Status::error, messageText(Message::spiQueryFailed));
 
         const int queried = ok;
         SString html;
@@ -162,9 +148,9 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             // answer still holds the answers before; only a "?" matters in it.
             ok = sendDexmodeScript(spi.withValue(v), answer);
             if (!ok) {
-                setElementHtml(spi.outputId, shown = spiError(exchangeFailedText(*this)));
+                shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
             } else if (answer.find("?") >= 0) {
-                setElementHtml(spi.outputId, shown = spiError(messageText(Message::spiSetFailed)));
+                shown = setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed));
                 ok = 0;
             }
             bool valid = false;
@@ -173,7 +159,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 answer = "";
                 ok = sendDexmodeScript(spi.readSignature, answer);
                 if (!ok) {
-                    setElementHtml(spi.outputId, shown = spiError(exchangeFailedText(*this)));
+                    shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
                 } else {
                     pid = spiSignature(answer);
                     valid = pid.startsWith("1E");
@@ -207,15 +193,17 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             setElementHtml(spi.partId, spiPartText(partSignature, working));
             ok = sendDexmodeScript(spi.withValue(old), answer);
             if (!ok)
-                setElementHtml(spi.outputId, spiError(exchangeFailedText(*this)));
+                setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
             else if (answer.find("?") >= 0)
-                setElementHtml(spi.outputId, spiError(messageText(Message::spiSetBackFailed)));
+                setStatus(spi.outputId, Status::error, messageText(Message::spiSetBackFailed));
         } else if (queried) {
             // A run that stopped half-way has left some tried value in the device: put the one
             // found at the start back, and say so when that fails too.
             SString back;
             if (!sendDexmodeScript(spi.withValue(old), back) || back.find("?") >= 0)
-                setElementHtml(spi.outputId, shown.append("<br>").append(spiError(messageText(Message::spiSetBackFailed))));
+                setElementHtml(spi.outputId,
+                               shown.append("<br>").append(statusHtml(
+                                   spi.outputId, Status::error, messageText(Message::spiSetBackFailed))));
         }
     }
 }
@@ -227,21 +215,18 @@ void DieSeite::spiSpeedSet(const SString& kindText, int value) {
     setElementHtml(spi.outputId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    setElementHtml(spi.outputId, ok ? spiSuccess(sessionText(session)) : spiError(sessionText(session)));
+    setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session));
     if (ok) {
         SString answer;
         ok = sendDexmodeScript(spi.withValue(value), answer);
         if (!ok) {
-            setElementHtml(spi.outputId, spiError(exchangeFailedText(*this)));
+            setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
         } else if (answer.find("?") >= 0) {
-            setElementHtml(spi.outputId, spiError(messageText(Message::spiSetFailed)));
+            setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed));
             ok = 0;
         } else {
-            SString html("<font class='msgOk'><b>");
-            html.append(
-                messageText(Message::spiSetDone));
-            html.append(SString::fromInt(value)).append("</font>");
-            setElementHtml(spi.outputId, html);
+            SString text(messageText(Message::spiSetDone));
+            setStatus(spi.outputId, Status::ok, text.append(SString::fromInt(value)));
         }
     }
 }
