@@ -1,7 +1,7 @@
 // The terminal page: construction, shut-down, page element access and the shared port rule.
 #include "DieSeite.h"
-#include "Messages.h"
 
+#include "Messages.h"
 #include "SDebug.h"
 #include "STimer.h"
 
@@ -45,9 +45,7 @@ void DieSeite::traceWith(const char* head, const SString& data) {
 }
 
 void DieSeite::showBusy(const SString& statusId, const SString& command) {
-    SString text(
-        messageText(Message::busy));
-    setStatus(statusId, Status::error, text);
+    setStatus(statusId, Status::error, messageText(Message::busy));
     SString line("DieSeite::onBeforeNavigate2(..) besetzt, abgewiesen: ");
     line.append(command, command.getLength());
     globalDebug().trace(line);

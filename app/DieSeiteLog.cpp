@@ -2,8 +2,8 @@
 // and answers, the output area saved as text or HTML, and the lines sent from the one-line input
 // kept across runs in a file beside the user configuration file.
 #include "DieSeite.h"
-#include "Messages.h"
 
+#include "Messages.h"
 #include "SDebug.h"
 #include "SFile.h"
 

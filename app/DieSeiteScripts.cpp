@@ -4,9 +4,9 @@
 // as they are, no header), read and written whole. The paths of the last loaded and the last saved
 // file are remembered apart in the user configuration file, section "directories".
 #include "DieSeite.h"
-#include "Messages.h"
 
 #include "Dialogs.h"
+#include "Messages.h"
 #include "SApplicationConfig.h"
 #include "SDebug.h"
 #include "SError.h"

@@ -2,9 +2,9 @@
 // The device keeps two settings, "Speed" (spiSpeed, 0..7, clock 8 MHz / 2^v) and "Slow" (spiSlow,
 // 1..254, clock 500 kHz / n); for both the clock falls as the value rises.
 #include "DieSeite.h"
-#include "Messages.h"
 
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 
 #include "SDebug.h"
@@ -88,18 +88,12 @@ SString DieSeite::spiPartText(const SString& signature, bool working) {
                 return text.append(" (").append(signature).append(")");
             }
         }
-        text =
-            messageText(Message::spiPartUnknown);
+        text = messageText(Message::spiPartUnknown);
         return text.append(" (").append(signature).append(")");
     }
-    if (signature == "000000")
-        return SString(
-            messageText(Message::spiPartZero));
-    if (signature == "FFFFFF")
-        return SString(
-            messageText(Message::spiPartFF));
-    text =
-        messageText(Message::spiPartNone);
+    if (signature == "000000") return SString(messageText(Message::spiPartZero));
+    if (signature == "FFFFFF") return SString(messageText(Message::spiPartFF));
+    text = messageText(Message::spiPartNone);
     if (!signature.isEmpty()) text.append(" (").append(signature).append(")");
     return text;
 }
@@ -179,8 +173,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 html.append(valid ? "<font class='spiSpeedOk'" : "<font class='spiSpeedError'");
                 html.append(v == old ? " style='border-width:3px' title='"
                                      : " style='border-width:0px' title='");
-                html.append(
-                    messageText(Message::spiSetTo));
+                html.append(messageText(Message::spiSetTo));
                 html.append(".'>&nbsp;<a href='vyx:spispeedset:");
                 html.append(kind).append(":");
                 html.append(value).append("'>");

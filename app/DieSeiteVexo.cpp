@@ -6,9 +6,9 @@
 // the collected answers apart with a regular expression. Every operation holds its own connection
 // (a PortSession) for its run.
 #include "DieSeite.h"
-#include "Messages.h"
 
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 
 #include "SDebug.h"
@@ -184,7 +184,7 @@ void DieSeite::vexoWriteEeprom(int address, const SString& data) {
                 setElementText("vexoEepromText", messageText(Message::runFailed));
         }
     }
-    // What the EEPROM holds now replaces the error text, also after a messageText(Message::runFailed) write.
+    // What the EEPROM holds now replaces the error text, also after a refused write.
     if (ok) {
         const int count = data.getLength() / 2;
         vexoReadEeprom(address, count > 1 ? count : 1, 0);
