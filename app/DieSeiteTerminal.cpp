@@ -3,6 +3,7 @@
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 
 #include "SDebug.h"

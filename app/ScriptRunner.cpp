@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 #include "RunnerBench.h"
 #include "SDebug.h"
