@@ -23,18 +23,16 @@ SString DieSeite::chosenPort() {
     return port == "nix" ? SString() : port;
 }
 
-SString DieSeite::statusHtml(const SString& areaId, Status kind, const SString& text) {
+SString DieSeite::statusHtml(Status kind, const SString& text, bool boldError) {
     if (kind == Status::none) return text;
-    // The SPI result lists show their errors bold, as they show the values tried.
-    const bool bold = kind == Status::ok || areaId.startsWith("spiSpeedAusgabe");
     SString html(kind == Status::ok ? "<font class='msgOK'>" : "<font class='msgError'>");
-    if (bold) html.append("<b>");
+    if (kind == Status::ok || boldError) html.append("<b>");
     html.append(text, text.getLength());
     return html.append("</font>");
 }
 
-SString DieSeite::setStatus(const SString& areaId, Status kind, const SString& text) {
-    const SString html = statusHtml(areaId, kind, text);
+SString DieSeite::setStatus(const SString& areaId, Status kind, const SString& text, bool boldError) {
+    const SString html = statusHtml(kind, text, boldError);
     setElementHtml(areaId, html);
     return html;
 }

@@ -57,10 +57,11 @@ public:
     // The state of an area's status line (zyntra_info, dexmode_info, vexo_info, the SPI result
     // lists); the page's style sheet has one class per state, none shows the text as it is.
     enum class Status { none, ok, error };
-    // Sets the status line areaId to text in kind's look; returns the markup it set.
-    SString setStatus(const SString& areaId, Status kind, const SString& text);
-    // The markup of text in kind's look in areaId: ok bold, error bold in the SPI result lists.
-    static SString statusHtml(const SString& areaId, Status kind, const SString& text);
+    // Sets the status line areaId to text in kind's look; returns the markup it set. An ok text is
+    // bold, an error only with boldError (the SPI results' own errors).
+    SString setStatus(const SString& areaId, Status kind, const SString& text, bool boldError = false);
+    // The markup setStatus sets.
+    static SString statusHtml(Status kind, const SString& text, bool boldError = false);
     // The port chosen in the page; "" for the page's "nix" (no port). A Dexmode connection is a
     // PortSession on it with the Dexmode start.
     SString chosenPort();

@@ -106,7 +106,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
     setElementHtml(spi.partId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    SString shown = setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session));
+    SString shown = setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session), true);
     SString answer;
     int old = 255;
     if (ok) {
@@ -130,7 +130,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             }
         }
         if (old == 255) old = spi.unset;  // the device has no value yet
-        if (!ok) shown = setStatus(spi.outputId, Status::error, messageText(Message::spiQueryFailed));
+        if (!ok) shown = setStatus(spi.outputId, Status::error, messageText(Message::spiQueryFailed), true);
 
         const int queried = ok;
         SString html;
@@ -142,9 +142,9 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             // answer still holds the answers before; only a "?" matters in it.
             ok = sendDexmodeScript(spi.withValue(v), answer);
             if (!ok) {
-                shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
+                shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
             } else if (answer.find("?") >= 0) {
-                shown = setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed));
+                shown = setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed), true);
                 ok = 0;
             }
             bool valid = false;
@@ -153,7 +153,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 answer = "";
                 ok = sendDexmodeScript(spi.readSignature, answer);
                 if (!ok) {
-                    shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
+                    shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
                 } else {
                     pid = spiSignature(answer);
                     valid = pid.startsWith("1E");
@@ -186,17 +186,17 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             setElementHtml(spi.partId, spiPartText(partSignature, working));
             ok = sendDexmodeScript(spi.withValue(old), answer);
             if (!ok)
-                setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
+                setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
             else if (answer.find("?") >= 0)
-                setStatus(spi.outputId, Status::error, messageText(Message::spiSetBackFailed));
+                setStatus(spi.outputId, Status::error, messageText(Message::spiSetBackFailed), true);
         } else if (queried) {
             // A run that stopped half-way has left some tried value in the device: put the one
             // found at the start back, and say so when that fails too.
             SString back;
             if (!sendDexmodeScript(spi.withValue(old), back) || back.find("?") >= 0)
                 setElementHtml(spi.outputId,
-                               shown.append("<br>").append(statusHtml(
-                                   spi.outputId, Status::error, messageText(Message::spiSetBackFailed))));
+                               shown.append("<br>").append(
+                                   statusHtml(Status::error, messageText(Message::spiSetBackFailed), true)));
         }
     }
 }
@@ -208,18 +208,18 @@ void DieSeite::spiSpeedSet(const SString& kindText, int value) {
     setElementHtml(spi.outputId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session));
+    setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session), true);
     if (ok) {
         SString answer;
         ok = sendDexmodeScript(spi.withValue(value), answer);
         if (!ok) {
-            setStatus(spi.outputId, Status::error, exchangeFailedText(*this));
+            setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
         } else if (answer.find("?") >= 0) {
-            setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed));
+            setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed), true);
             ok = 0;
         } else {
             SString text(messageText(Message::spiSetDone));
-            setStatus(spi.outputId, Status::ok, text.append(SString::fromInt(value)));
+            setStatus(spi.outputId, Status::ok, text.append(SString::fromInt(value)), true);
         }
     }
 }
