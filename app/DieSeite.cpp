@@ -1,6 +1,7 @@
 // The terminal page: construction, shut-down, page element access and the shared port rule.
 #include "DieSeite.h"
 
+#include "Messages.h"
 #include "SDebug.h"
 #include "STimer.h"
 
@@ -22,10 +23,17 @@ SString DieSeite::chosenPort() {
     return port == "nix" ? SString() : port;
 }
 
-SString DieSeite::errorHtml(const SString& text) {
-    SString html("<font class='msgError'>");
+SString DieSeite::statusHtml(Status kind, const SString& text, bool boldError) {
+    if (kind == Status::none) return text;
+    SString html(kind == Status::ok ? "<font class='msgOK'>" : "<font class='msgError'>");
+    if (kind == Status::ok || boldError) html.append("<b>");
     html.append(text, text.getLength());
-    html.append("</font>");
+    return html.append("</font>");
+}
+
+SString DieSeite::setStatus(const SString& areaId, Status kind, const SString& text, bool boldError) {
+    const SString html = statusHtml(kind, text, boldError);
+    setElementHtml(areaId, html);
     return html;
 }
 
@@ -34,20 +42,8 @@ void DieSeite::traceWith(const char* head, const SString& data) {
     globalDebug().trace(line.append(data));
 }
 
-SString DieSeite::successHtml(const SString& text) {
-    SString html("<font class='msgOK'><b>");
-    html.append(text, text.getLength());
-    html.append("</font>");
-    return html;
-}
-
 void DieSeite::showBusy(const SString& statusId, const SString& command) {
-    SString text(
-        "\xB3\xB3"
-        "busy\xB3\xB3"
-        "Der Zyntra ist noch mit dem letzten Befehl besch\xE4"
-        "ftigt.");
-    setElementHtml(statusId, errorHtml(text));
+    setStatus(statusId, Status::error, messageText(Message::busy));
     SString line("DieSeite::onBeforeNavigate2(..) besetzt, abgewiesen: ");
     line.append(command, command.getLength());
     globalDebug().trace(line);

@@ -54,8 +54,14 @@ public:
     // A judged device answer, HTML-encoded and marked OK or ERROR, with its status code and the
     // code's text from "twiStatus.txt"; one that did not come whole says TIMEOUT or INCOMPLETE.
     void outputWriteAnswer(const Dexmode::Answer& answer);
-    // Status line of the terminal (dexmode_info): kind 'r' error, 'g' success, else plain.
-    void setDexmodeInfo(const SString& message, char kind);
+    // The state of an area's status line (zyntra_info, dexmode_info, vexo_info, the SPI result
+    // lists); the page's style sheet has one class per state, none shows the text as it is.
+    enum class Status { none, ok, error };
+    // Sets the status line areaId to text in kind's look; returns the markup it set. An ok text is
+    // bold, an error only with boldError (the SPI results' own errors).
+    SString setStatus(const SString& areaId, Status kind, const SString& text, bool boldError = false);
+    // The markup setStatus sets.
+    static SString statusHtml(Status kind, const SString& text, bool boldError = false);
     // The port chosen in the page; "" for the page's "nix" (no port). A Dexmode connection is a
     // PortSession on it with the Dexmode start.
     SString chosenPort();
@@ -139,8 +145,6 @@ public:
     void vexoWriteEeprom(int address, const SString& data);
     void vexoReadTemp();
     void vexoReadClock();
-    // Status line of the Vexo tab (vexo_info): kind 'r' error, 'g' success, ' ' plain.
-    void setVexoInfo(const SString& message, char kind);
     // Runs a prepared script (placeholders filled, CRs in place) of the script element scriptId;
     // with showScript the script and the answers go to scriptId + "_show" / "_return".
     int vexoRunScript(const SString& scriptId, const SString& script, SString& answers, int showScript = 1);
@@ -171,9 +175,6 @@ public:
     int isElementChecked(const SString& id);
     SString getElementDisplay(const SString& id);  // inline style display
 
-    // Status wrappers of the page's style sheet.
-    static SString errorHtml(const SString& text);    // "<font class='msgError'>" text "</font>"
-    static SString successHtml(const SString& text);  // "<font class='msgOK'><b>" text "</font>"
     // A trace line: head followed by the bytes of data.
     static void traceWith(const char* head, const SString& data);
 

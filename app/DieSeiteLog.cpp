@@ -3,6 +3,7 @@
 // kept across runs in a file beside the user configuration file.
 #include "DieSeite.h"
 
+#include "Messages.h"
 #include "SDebug.h"
 #include "SFile.h"
 
@@ -114,22 +115,15 @@ SString DieSeite::outputFileText(bool html) const {
 void DieSeite::outputSave() {
     const SString chosen =
         askFilePath("dexmodeOutputSave",
-                    "\xB3\xB3"
-                    "dexmodeOutputDlgTitel\xB3\xB3"
-                    "Ausgabe speichern",
-                    "\xB3\xB3"
-                    "dexmodeOutputDlgFilter\xB3\xB3"
-                    "Text (*.txt)|*.txt|HTML (*.htm, *.html)|*.htm;*.html|alle Dateien|*.*",
+                    messageText(Message::outputDialogTitle),
+                    messageText(Message::outputDialogFilter),
                     true);
     if (chosen.isEmpty()) return;
     const bool html = endsWithIgnoreCase(chosen, ".htm") || endsWithIgnoreCase(chosen, ".html");
     SString error;
     if (!SFile::writeTextFile(chosen, outputFileText(html), &error))
-        setDexmodeInfo(fileFailure("\xB3\xB3"
-                                   "dexmodeOutputSaveError\xB3\xB3"
-                                   "Die Ausgabe konnte nicht gespeichert werden:",
-                                   chosen, error),
-                       'r');
+        setStatus("dexmode_info", Status::error,
+                  fileFailure(messageText(Message::outputSaveError), chosen, error));
 }
 
 SString DieSeite::historyFilePath() {

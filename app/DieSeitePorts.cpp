@@ -2,6 +2,7 @@
 // through the port map (USB serial adapters are found there), so these functions only ever speak
 // of "COM1" ... "COM19".
 #include "DieSeite.h"
+#include "Messages.h"
 #include "SApplication.h"
 
 #include "Dialogs.h"
@@ -19,9 +20,7 @@ const char* const infoId = "zyntra_info";
 // it: the usual cause on Linux, and one the user can put right.
 SString noPermissionText(const SString& portName) {
     SString text(
-        "\xB3\xB3portNoPermission\xB3\xB3"
-        "Keine Berechtigung f\xFCr den Port: Ihr Benutzer geh\xF6rt nicht zur Gruppe, der das Ger\xE4t "
-        "geh\xF6rt (meist dialout). Nehmen Sie ihn in diese Gruppe auf und melden Sie sich neu an.");
+        messageText(Message::noPermission));
     text.append(" (");
     text.append(portName);
     text.append(": ");
@@ -39,9 +38,7 @@ int DieSeite::testPort(const SString& portNameText, int showMessages) {
     traceWith("DieSeite::testPort(..) suche an Port ", name);
     int result = 0;
     if (!name.startsWith("COM")) {
-        if (showMessages)
-            setElementHtml(infoId, errorHtml("\xB3\xB3qelPortChoice\xB3\xB3"
-                                             "Bitte erst Port ausw\xE4hlen."));
+        if (showMessages) setStatus(infoId, Status::error, messageText(Message::portChoice));
     } else {
         PortSession session(*this, name);
         const bool denied = !session && openWasDenied();
@@ -49,27 +46,20 @@ int DieSeite::testPort(const SString& portNameText, int showMessages) {
         if (!session) {
             if (denied && portDenied.isEmpty()) portDenied.append(name);
             if (showMessages)
-                setElementHtml(infoId, errorHtml(denied ? noPermissionText(name)
-                                                        : SString("\xB3\xB3"
-                                                                  "Error09\xB3\xB3"
-                                                                  "Der COM-Port konnte nicht ge\xF6"
-                                                                  "ffnet werden.")));
+                setStatus(infoId, Status::error,
+                          denied ? noPermissionText(name) : SString(messageText(Message::portNotOpened)));
         } else {
             const SString version = getVersion();
             traceWith("DieSeite::testPort(..) ver ", version);
             // Only a Zyntra names itself so; another device or the bytes of an unfinished answer
             // do not make the port the Zyntra's.
             if (version.find("Zyntra") < 0) {
-                if (showMessages)
-                    setElementHtml(infoId, errorHtml("\xB3\xB3qelNotFoundOnPort\xB3\xB3"
-                                                     "Es wurde kein Zyntra an diesem Port gefunden."));
+                if (showMessages) setStatus(infoId, Status::error, messageText(Message::notFoundOnPort));
             } else {
                 traceWith("DieSeite::testPort(..) 1 ", name);
                 SString shown;
                 shown.append(version).htmlEncode();
-                SString html("<font class='msgOK''><b>");
-                html.append(shown).append("</font>");
-                setElementHtml(infoId, html);
+                setStatus(infoId, Status::ok, shown);
                 result = 1;
                 traceWith("DieSeite::testPort(..) 2 ", name);
                 sendCmd("p");
@@ -94,11 +84,9 @@ void DieSeite::portSearch() {
         setElementValue("port", name);
     } else {
         SString text(
-            "\xB3\xB3"
-            "Error05\xB3\xB3"
-            "Es wurde kein Zyntra gefunden.");
+            messageText(Message::noZyntra));
         if (!portDenied.isEmpty()) text.append(" ").append(noPermissionText(portDenied));
-        setElementHtml(infoId, errorHtml(text));
+        setStatus(infoId, Status::error, text);
     }
 }
 
@@ -118,9 +106,7 @@ int DieSeite::checkFirmware(const SString& portName, const SString& version) {
     const int lowestMinor = minFirmwareVersion % 10;
     if (major > lowestMajor || (major == lowestMajor && minor >= lowestMinor)) return 1;
     dialogs().messageBox(
-        "\xB3\xB3qelFirmwareOld\xB3\xB3"
-        "Achtung! \nDer angeschlossene Zyntra hat eine zu alte Firmware.\nUnter www.zyntra.example finden "
-        "Sie die akuelle Version.",
+        messageText(Message::firmwareOld),
         "Alte Firmware", MB_ICONERROR);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "DieSeite.h"
 
 #include "Dialogs.h"
+#include "Messages.h"
 #include "SApplicationConfig.h"
 #include "SDebug.h"
 #include "SError.h"
@@ -19,11 +20,6 @@
 #include <vector>
 
 namespace {
-
-const char* const fileFilter =
-    "\xB3\xB3"
-    "dexmodeFileDlgFilter\xB3\xB3"
-    "Skripte (*.txt)|*.txt|alle Dateien|*.*";
 
 // The file the running program was started from: the new instance of a restart starts from it.
 SString ownProgram() {
@@ -68,26 +64,21 @@ SString DieSeite::askFilePath(const char* key, const char* title, const char* fi
     if (!(save ? dialog.showSave() : dialog.showOpen())) return SString();
     const SString chosen = dialog.getPath();
     config.writeString("directories", key, chosen);
-    setDexmodeInfo("", ' ');
+    setStatus("dexmode_info", Status::none, "");
     return chosen;
 }
 
 void DieSeite::scriptLoad() {
     const SString chosen = askFilePath("dexmodeScriptLoad",
-                                       "\xB3\xB3"
-                                       "dexmodeFileDlgTitelLoad\xB3\xB3"
-                                       "Skript-Datei laden",
-                                       fileFilter, false);
+                                       messageText(Message::scriptDialogTitleLoad),
+                                       messageText(Message::scriptDialogFilter), false);
     if (chosen.isEmpty()) return;
     SString error;
     const SString content = SFile::readTextFile(chosen, &error);
     if (!error.isEmpty()) {
         // The list keeps what it holds, so nothing typed is lost to a file that cannot be read.
-        setDexmodeInfo(fileFailure("\xB3\xB3"
-                                   "dexmodeScriptLoadError\xB3\xB3"
-                                   "Die Skript-Datei konnte nicht gelesen werden:",
-                                   chosen, error),
-                       'r');
+        setStatus("dexmode_info", Status::error,
+                  fileFailure(messageText(Message::scriptLoadError), chosen, error));
         return;
     }
     setElementText("dexmode_cmdList", content);
@@ -98,18 +89,13 @@ void DieSeite::scriptSave() {
     SString content;
     content.append(getElementText("dexmode_cmdList"));
     const SString chosen = askFilePath("dexmodeScriptSave",
-                                       "\xB3\xB3"
-                                       "dexmodeFileDlgTitelSave\xB3\xB3"
-                                       "Skript-Datei speichern",
-                                       fileFilter, true);
+                                       messageText(Message::scriptDialogTitleSave),
+                                       messageText(Message::scriptDialogFilter), true);
     if (chosen.isEmpty()) return;
     SString error;
     if (!SFile::writeTextFile(chosen, content, &error))
-        setDexmodeInfo(fileFailure("\xB3\xB3"
-                                   "dexmodeScriptSaveError\xB3\xB3"
-                                   "Die Skript-Datei konnte nicht gespeichert werden:",
-                                   chosen, error),
-                       'r');
+        setStatus("dexmode_info", Status::error,
+                  fileFailure(messageText(Message::scriptSaveError), chosen, error));
 }
 
 void DieSeite::setLanguage(const SString& code) {
@@ -117,13 +103,8 @@ void DieSeite::setLanguage(const SString& code) {
     globalDebug().trace(line.append(code));
     if (code == globalLanguage().languageCode) return;
     const int answer = dialogs().messageBox(
-        "\xB3\xB3"
-        "msgSprachwechsel\xB3\xB3"
-        "Zum Sprachwechsel wird das Programm neu gestartet.\r\nSoll der Sprachwechsel durchgef\xFChrt "
-        "werden?",
-        "\xB3\xB3"
-        "frage\xB3\xB3"
-        "Frage",
+        messageText(Message::languageChange),
+        messageText(Message::question),
         MB_OKCANCEL | MB_ICONQUESTION);
     if (answer != IDOK) return;
 
@@ -136,9 +117,7 @@ void DieSeite::setLanguage(const SString& code) {
     if (!config.save()) {
         config.writeString("setup", "language", previous);
         SString text(
-            "\xB3\xB3"
-            "msgSprachwechselFehler\xB3\xB3"
-            "Die Spracheinstellung konnte nicht gespeichert werden:");
+            messageText(Message::languageChangeFailed));
         text.append("\r\n");
         text.append(config.getErrorText());
         globalError().showError(text);

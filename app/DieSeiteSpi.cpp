@@ -4,6 +4,7 @@
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 
 #include "SDebug.h"
@@ -11,32 +12,6 @@
 #include "SStringList.h"
 
 namespace {
-
-const char* const errorSet =
-    "\xB3\xB3"
-    "Error06\xB3\xB3"
-    "Fehler beim Einstellen der SPI-Geschwindigkeit.";
-const char* const errorQuery =
-    "\xB3\xB3"
-    "Error07\xB3\xB3"
-    "Fehler beim Ermitteln der aktuellen der SPI-Geschwindigkeit.";
-const char* const errorSetBack =
-    "\xB3\xB3"
-    "Error08\xB3\xB3"
-    "Fehler beim wieder Einstellen der SPI-Geschwindigkeit.";
-
-// The wrappers of the SPI output elements (the bold tag stays open, as the style sheet expects).
-SString spiError(const SString& text) {
-    SString html("<font class='msgError'><b>");
-    html.append(text);
-    return html.append("</font>");
-}
-
-SString spiSuccess(const SString& text) {
-    SString html("<font class='msgOK'><b>");
-    html.append(text);
-    return html.append("</font>");
-}
 
 // What depends on the kind. "Speed" picks the command and the values, "Slow" the start index
 // and the value of a device that has none yet; any other text behaves as the other kind.
@@ -113,23 +88,12 @@ SString DieSeite::spiPartText(const SString& signature, bool working) {
                 return text.append(" (").append(signature).append(")");
             }
         }
-        text =
-            "\xB3\xB3spiPartUnknown\xB3\xB3"
-            "unbekannter AVR-Controller";
+        text = messageText(Message::spiPartUnknown);
         return text.append(" (").append(signature).append(")");
     }
-    if (signature == "000000")
-        return SString(
-            "\xB3\xB3spiPartZero\xB3\xB3"
-            "keiner (Signatur 000000: Das Zielsystem hat vermutlich keine Spannung.)");
-    if (signature == "FFFFFF")
-        return SString(
-            "\xB3\xB3spiPartFF\xB3\xB3"
-            "keiner (Signatur FFFFFF: Vermutlich ist kein Zielsystem angeschlossen, oder es wird zu "
-            "schnell getaktet.)");
-    text =
-        "\xB3\xB3spiPartNone\xB3\xB3"
-        "keiner, keine g\xFCltige Signatur";
+    if (signature == "000000") return SString(messageText(Message::spiPartZero));
+    if (signature == "FFFFFF") return SString(messageText(Message::spiPartFF));
+    text = messageText(Message::spiPartNone);
     if (!signature.isEmpty()) text.append(" (").append(signature).append(")");
     return text;
 }
@@ -142,8 +106,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
     setElementHtml(spi.partId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    SString shown = ok ? spiSuccess(session.message()) : spiError(session.message());
-    setElementHtml(spi.outputId, shown);
+    SString shown = setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session), true);
     SString answer;
     int old = 255;
     if (ok) {
@@ -167,7 +130,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             }
         }
         if (old == 255) old = spi.unset;  // the device has no value yet
-        if (!ok) setElementHtml(spi.outputId, shown = spiError(errorQuery));
+        if (!ok) shown = setStatus(spi.outputId, Status::error, messageText(Message::spiQueryFailed), true);
 
         const int queried = ok;
         SString html;
@@ -179,9 +142,9 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             // answer still holds the answers before; only a "?" matters in it.
             ok = sendDexmodeScript(spi.withValue(v), answer);
             if (!ok) {
-                setElementHtml(spi.outputId, shown = spiError(Dexmode::failedExchangeText(*this)));
+                shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
             } else if (answer.find("?") >= 0) {
-                setElementHtml(spi.outputId, shown = spiError(errorSet));
+                shown = setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed), true);
                 ok = 0;
             }
             bool valid = false;
@@ -190,7 +153,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 answer = "";
                 ok = sendDexmodeScript(spi.readSignature, answer);
                 if (!ok) {
-                    setElementHtml(spi.outputId, shown = spiError(Dexmode::failedExchangeText(*this)));
+                    shown = setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
                 } else {
                     pid = spiSignature(answer);
                     valid = pid.startsWith("1E");
@@ -210,9 +173,7 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
                 html.append(valid ? "<font class='spiSpeedOk'" : "<font class='spiSpeedError'");
                 html.append(v == old ? " style='border-width:3px' title='"
                                      : " style='border-width:0px' title='");
-                html.append(
-                    "\xB3\xB3spiSetTo\xB3\xB3"
-                    "Diese SPI-Speed festlegen.");
+                html.append(messageText(Message::spiSetTo));
                 html.append(".'>&nbsp;<a href='vyx:spispeedset:");
                 html.append(kind).append(":");
                 html.append(value).append("'>");
@@ -225,15 +186,17 @@ void DieSeite::spiSpeedTest(const SString& kindText) {
             setElementHtml(spi.partId, spiPartText(partSignature, working));
             ok = sendDexmodeScript(spi.withValue(old), answer);
             if (!ok)
-                setElementHtml(spi.outputId, spiError(Dexmode::failedExchangeText(*this)));
+                setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
             else if (answer.find("?") >= 0)
-                setElementHtml(spi.outputId, spiError(errorSetBack));
+                setStatus(spi.outputId, Status::error, messageText(Message::spiSetBackFailed), true);
         } else if (queried) {
             // A run that stopped half-way has left some tried value in the device: put the one
             // found at the start back, and say so when that fails too.
             SString back;
             if (!sendDexmodeScript(spi.withValue(old), back) || back.find("?") >= 0)
-                setElementHtml(spi.outputId, shown.append("<br>").append(spiError(errorSetBack)));
+                setElementHtml(spi.outputId,
+                               shown.append("<br>").append(
+                                   statusHtml(Status::error, messageText(Message::spiSetBackFailed), true)));
         }
     }
 }
@@ -245,22 +208,18 @@ void DieSeite::spiSpeedSet(const SString& kindText, int value) {
     setElementHtml(spi.outputId, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    setElementHtml(spi.outputId, ok ? spiSuccess(session.message()) : spiError(session.message()));
+    setStatus(spi.outputId, ok ? Status::ok : Status::error, sessionText(session), true);
     if (ok) {
         SString answer;
         ok = sendDexmodeScript(spi.withValue(value), answer);
         if (!ok) {
-            setElementHtml(spi.outputId, spiError(Dexmode::failedExchangeText(*this)));
+            setStatus(spi.outputId, Status::error, exchangeFailedText(*this), true);
         } else if (answer.find("?") >= 0) {
-            setElementHtml(spi.outputId, spiError(errorSet));
+            setStatus(spi.outputId, Status::error, messageText(Message::spiSetFailed), true);
             ok = 0;
         } else {
-            SString html("<font class='msgOk'><b>");
-            html.append(
-                "\xB3\xB3spiGesetztAuf\xB3\xB3"
-                "SPI-Geschwindigkeit eingestellt auf: ");
-            html.append(SString::fromInt(value)).append("</font>");
-            setElementHtml(spi.outputId, html);
+            SString text(messageText(Message::spiSetDone));
+            setStatus(spi.outputId, Status::ok, text.append(SString::fromInt(value)), true);
         }
     }
 }

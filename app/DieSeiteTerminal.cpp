@@ -3,6 +3,7 @@
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 
 #include "SDebug.h"
@@ -82,15 +83,6 @@ void DieSeite::outputWriteAnswer(const Dexmode::Answer& answer) {
     outputLogAdd(block, "< ", shown);
 }
 
-void DieSeite::setDexmodeInfo(const SString& message, char kind) {
-    if (kind == 'r')
-        setElementHtml("dexmode_info", errorHtml(message));
-    else if (kind == 'g')
-        setElementHtml("dexmode_info", successHtml(message));
-    else
-        setElementHtml("dexmode_info", message);
-}
-
 int DieSeite::sendDexmodeScript(const SString& script, SString& answers) {
     int ok = 1;
     SStringList lines;
@@ -126,10 +118,10 @@ int DieSeite::dexmodeSendLine(const SString& commandLine) {
 }
 
 int DieSeite::dexmodeSend(bool wholeList) {
-    setDexmodeInfo("", ' ');
+    setStatus("dexmode_info", Status::none, "");
     PortSession session(*this, chosenPort(), PortSession::dexmodeStart);
     int ok = session.isOpen();
-    setDexmodeInfo(session.message(), ok ? 'g' : 'r');
+    setStatus("dexmode_info", ok ? Status::ok : Status::error, sessionText(session));
     if (ok) {
         SString text;
         if (wholeList) {
@@ -161,7 +153,7 @@ int DieSeite::dexmodeSend(bool wholeList) {
         }
         // A command that was not written or not answered whole stops the list; the status line
         // says so.
-        if (!ok) setDexmodeInfo(Dexmode::failedExchangeText(*this), 'r');
+        if (!ok) setStatus("dexmode_info", Status::error, exchangeFailedText(*this));
     }
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "DieSeite.h"
 
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 
 #include "SDebug.h"
@@ -19,16 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-const char* const refused =
-    "\xB3\xB3"
-    "Error02\xB3\xB3"
-    "Fehler bei der Ausf\xFChrung.";
-const char* const unexpectedAnswer =
-    "\xB3\xB3"
-    "Error04\xB3\xB3"
-    "Unerwartete R\xFC"
-    "ckgabewerte";
 
 const char* const clockPlaceholder = "--.--.---- --:--:-- Uhr";
 // " °C"; the letter would otherwise be read as a further hexadecimal digit of the escape.
@@ -60,12 +51,13 @@ SString hexByte(int value) {
 class VexoSession : public PortSession {
 public:
     explicit VexoSession(DieSeite& page) : PortSession(page, clearedPort(page), dexmodeStart) {
-        page.setVexoInfo(message(), isOpen() ? 'g' : 'r');
+        page.setStatus("vexo_info", isOpen() ? DieSeite::Status::ok : DieSeite::Status::error,
+                       sessionText(*this));
     }
 
 private:
     static SString clearedPort(DieSeite& page) {
-        page.setVexoInfo("", ' ');
+        page.setStatus("vexo_info", DieSeite::Status::none, "");
         return page.chosenPort();
     }
 };
@@ -79,15 +71,6 @@ SStringList firstMatch(const SString& answers, const SString& pattern) {
 }
 
 }  // namespace
-
-void DieSeite::setVexoInfo(const SString& message, char kind) {
-    if (kind == 'r')
-        setElementHtml("vexo_info", errorHtml(message));
-    else if (kind == 'g')
-        setElementHtml("vexo_info", successHtml(message));
-    else
-        setElementHtml("vexo_info", message);
-}
 
 int DieSeite::vexoRunScript(const SString& scriptId, const SString& script, SString& answers,
                             int showScript) {
@@ -104,7 +87,7 @@ void DieSeite::vexoSetTime(const SString& time) {
         script.replace("%%newtime%%", time);
         SString answers;
         if (!vexoRunScript("vexoClockScriptSet", script, answers))
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            setStatus("vexo_info", Status::error, exchangeFailedText(*this));
     }
 }
 
@@ -113,7 +96,7 @@ void DieSeite::vexoStartTemp() {
     if (session) {
         SString answers;
         if (!vexoRunScript("vexoTempScriptStart", scriptOf(*this, "vexoTempScriptStart"), answers))
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            setStatus("vexo_info", Status::error, exchangeFailedText(*this));
     }
 }
 
@@ -154,7 +137,7 @@ void DieSeite::vexoSetTemp() {
     script.replace("\xB0", "\r");
     SString answers;
     if (!vexoRunScript("vexoTempScriptHyst", script, answers))
-        setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+        setStatus("vexo_info", Status::error, exchangeFailedText(*this));
 }
 
 void DieSeite::vexoReadEeprom(int address, int count, int showScript) {
@@ -166,7 +149,7 @@ void DieSeite::vexoReadEeprom(int address, int count, int showScript) {
         SString answers;
         if (!vexoRunScript("vexoEepromScriptLesen", script, answers, showScript)) {
             // The display keeps what it showed: after a write that is its error text.
-            setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+            setStatus("vexo_info", Status::error, exchangeFailedText(*this));
         } else {
             SString pattern;
             pattern.format("/([0-9a-f]{%d})!/i", 2 * count);
@@ -196,9 +179,9 @@ void DieSeite::vexoWriteEeprom(int address, const SString& data) {
             SString answers;
             ok = vexoRunScript("vexoEepromScriptWrite", script, answers);
             if (!ok)
-                setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+                setStatus("vexo_info", Status::error, exchangeFailedText(*this));
             else if (answers.findChar('?') >= 0)
-                setElementText("vexoEepromText", refused);
+                setElementText("vexoEepromText", messageText(Message::runFailed));
         }
     }
     // What the EEPROM holds now replaces the error text, also after a refused write.
@@ -209,7 +192,7 @@ void DieSeite::vexoWriteEeprom(int address, const SString& data) {
 }
 
 void DieSeite::vexoReadTemp() {
-    setVexoInfo("", ' ');
+    setStatus("vexo_info", Status::none, "");
     SString answers;
     const int ok = vexoRunScript("vexoTempScript", scriptOf(*this, "vexoTempScript"), answers);
     SString text(tempPlaceholder);
@@ -223,7 +206,7 @@ void DieSeite::vexoReadTemp() {
             text.append(celsius);
         }
     } else {
-        setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+        setStatus("vexo_info", Status::error, exchangeFailedText(*this));
     }
     setElementText("vexoTempText", text);
 }
@@ -245,12 +228,12 @@ void DieSeite::vexoReadClock() {
             text.append(g[3]).append(":");
             text.append(g[2]).append(":");
             text.append(g[1]);
-            setVexoInfo("", ' ');
+            setStatus("vexo_info", Status::none, "");
         } else {
-            setVexoInfo(unexpectedAnswer, 'r');
+            setStatus("vexo_info", Status::error, messageText(Message::unexpectedAnswer));
         }
     } else {
-        setVexoInfo(Dexmode::failedExchangeText(*this), 'r');
+        setStatus("vexo_info", Status::error, exchangeFailedText(*this));
     }
     setElementText("vexoClockText", text);
 }

@@ -1,6 +1,7 @@
 #include "MainWnd.h"
 
 #include "EventLoop.h"
+#include "Messages.h"
 #include "SApplication.h"
 #include "SDebug.h"
 #include "SFile.h"
@@ -45,11 +46,7 @@ void MainWnd::onInitWindow() {
     globalResources().loadLanguage(language);
     globalDebug().trace("MainWnd::onInitWindow(..) lang=" + language);
 
-    endeButton.create(this,
-                      "\xB3\xB3"
-                      "Ende\xB3\xB3"
-                      "Ende",
-                      -100, -30);
+    endeButton.create(this, messageText(Message::endButton), -100, -30);
     getEventList().add(WM_COMMAND, endeButton.getControlId(), static_cast<SWindow*>(this), &SWindow::close);
 
     int width = 0, height = 0;

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Dexmode.h"
+#include "Messages.h"
 #include "PortSession.h"
 #include "RunnerBench.h"
 #include "SDebug.h"
@@ -348,7 +349,7 @@ int ScriptRunner::runPort(const SString& portName, Output& output, const std::at
     report.start(connected);
     if (!session) {
         result = exitNoDevice;
-        problem = plain(session.message());
+        problem = plain(sessionText(session));
         if (!device.lastError.isEmpty()) problem += " (" + plain(device.lastError) + ")";
     } else {
         SMapStringToString statusTexts;

@@ -8,32 +8,6 @@
 
 #include <cstring>
 
-const char* const Dexmode::portNotOpenedText =
-    "\xB3\xB3"
-    "Error09\xB3\xB3"
-    "COM-Port konnte nicht ge\xF6"
-    "ffnet werden.";
-const char* const Dexmode::noZyntraText =
-    "\xB3\xB3"
-    "Error05\xB3\xB3"
-    "Fehler: Es wurde kein Zyntra gefunden!";
-const char* const Dexmode::noDexmodeText =
-    "\xB3\xB3"
-    "Error11\xB3\xB3"
-    "Der Zyntra hat nicht in den Dexmode gewechselt.";
-const char* const Dexmode::sendFailedText =
-    "\xB3\xB3"
-    "Error01\xB3\xB3"
-    "Fehler beim Senden der Daten.";
-const char* const Dexmode::answerLostText =
-    "\xB3\xB3"
-    "Error10\xB3\xB3"
-    "Die Antwort kam nicht vollst\xE4ndig an: Der Empfangspuffer war voll.";
-
-const char* Dexmode::failedExchangeText(const SComPort& port) {
-    return port.droppedInLastRead() > 0 ? answerLostText : sendFailedText;
-}
-
 Dexmode::LineKind Dexmode::lineKind(SString& line) {
     line.trim();
     if (line.isEmpty() || line.startsWith("#")) return lineSkip;

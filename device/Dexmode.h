@@ -50,15 +50,4 @@ public:
 
     // Fills texts from the resource "twiStatus.txt" (code=text lines); empty when it is missing.
     static void loadStatusTexts(SMapStringToString& texts);
-
-    // The status texts of a failed connection start (PortSession).
-    static const char* const portNotOpenedText;
-    static const char* const noZyntraText;
-    static const char* const noDexmodeText;
-
-    // The status text of an exchange on port that failed: the answer lost bytes to a full receive
-    // buffer (answerLostText), or a line was not written or not answered in time (sendFailedText).
-    static const char* failedExchangeText(const SComPort& port);
-    static const char* const sendFailedText;
-    static const char* const answerLostText;
 };

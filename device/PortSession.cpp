@@ -6,16 +6,16 @@
 PortSession::PortSession(Zyntra& device, const SString& portName, Start start)
     : device(device), guard(device) {
     if (portName.isEmpty() || !device.open(portName)) {
-        failure = Dexmode::portNotOpenedText;
+        why = portNotOpened;
     } else if (start == dexmodeStart) {
         const SString version = device.getVersion();
         if (version.find("Zyntra") < 0)
-            failure = Dexmode::noZyntraText;
+            why = noZyntra;
         else if (!device.sendCmd("m"))
-            failure = Dexmode::noDexmodeText;
+            why = noDexmode;
         device.purge();
     }
-    ready = failure.isEmpty();
+    ready = why == noFailure;
     SString line("PortSession::PortSession(..) ");
     line.append(portName, portName.getLength());
     line.appendFormat(" ready=%d", ready ? 1 : 0);

@@ -9,11 +9,13 @@
 // and closed with the line it had before.
 //
 //   PortSession session(device, "COM3", PortSession::dexmodeStart);
-//   if (!session) return show(session.message());
+//   if (!session) return show(session.failure());
 //   Dexmode::exchange(device, "m:main", 800);
 class PortSession {
 public:
     enum Start { plainStart, dexmodeStart };
+    // Why a session is not open; the program names each in its own words.
+    enum Failure { noFailure, portNotOpened, noZyntra, noDexmode };
 
     // An empty portName is no port chosen: nothing is opened and the session fails as a port that
     // did not open.
@@ -26,8 +28,8 @@ public:
     bool isOpen() const { return ready; }
     explicit operator bool() const { return ready; }
     // Why the session is not open (the port did not open, no Zyntra answered, it did not switch to
-    // Dexmode); "" when it is.
-    const SString& message() const { return failure; }
+    // Dexmode); noFailure when it is.
+    Failure failure() const { return why; }
 
 private:
     void end();
@@ -35,5 +37,5 @@ private:
     Zyntra& device;
     Zyntra::Guard guard;
     bool ready = false;
-    SString failure;
+    Failure why = noFailure;
 };

@@ -49,7 +49,7 @@ protected:
     }
     static std::string error(const std::string& text) { return "<font class='msgError'>" + text + "</font>"; }
     static std::string found(const std::string& version) {
-        return "<font class='msgOK''><b>" + version + "</font>";
+        return "<font class='msgOK'><b>" + version + "</font>";
     }
 
     TempDir temp;

@@ -171,7 +171,7 @@ TEST_F(DieSeiteScripts, FileErrorsAreShownAndLoseNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         typeList("m:main\r\nm:twi");
-        seite.setDexmodeInfo("", 'g');
+        seite.setStatus("dexmode_info", DieSeite::Status::ok, "");
         dialogs.fileAnswers = {c.path};
         EXPECT_TRUE(navigate(c.url));
         EXPECT_EQ(list(), "m:main\r\nm:twi");

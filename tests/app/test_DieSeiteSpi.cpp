@@ -97,7 +97,7 @@ TEST_F(DieSeiteSpi, SweepTriesEveryValueMarksTheOldOneAndPutsItBack) {
         if (c.preset >= 0) {
             EXPECT_TRUE(navigate("vyx:spispeedset:" + kind + ":" + std::to_string(c.preset)));
             EXPECT_EQ(html(("spiSpeedAusgabe" + kind).c_str()),
-                      "<font class='msgOk'><b>SPI-Geschwindigkeit eingestellt auf: " +
+                      "<font class='msgOK'><b>SPI-Geschwindigkeit eingestellt auf: " +
                           std::to_string(c.preset) + "</font>");
             linesReceived();
         }
@@ -234,7 +234,7 @@ TEST_F(DieSeiteSpi, FailuresStopTheRunAndReplaceTheList) {
     // No port chosen: the connection start's message, nothing sent.
     page.setValue("port", "nix");
     EXPECT_TRUE(navigate("vyx:spispeedtest:Slow"));
-    EXPECT_EQ(html("spiSpeedAusgabeSlow"), error("COM-Port konnte nicht ge\xF6"
+    EXPECT_EQ(html("spiSpeedAusgabeSlow"), error("Der COM-Port konnte nicht ge\xF6"
                                                  "ffnet werden."));
     EXPECT_TRUE(linesReceived().empty());
 }
@@ -258,7 +258,7 @@ TEST_F(DieSeiteSpi, SetWritesTheValueInHexAndReportsIt) {
         EXPECT_TRUE(navigate("vyx:spispeedset:" + kind + ":" + std::to_string(c.value)));
         EXPECT_EQ(linesReceived(), std::vector<std::string>{setting(kind, c.hex)});
         EXPECT_EQ(html(("spiSpeedAusgabe" + kind).c_str()),
-                  c.accepted ? "<font class='msgOk'><b>SPI-Geschwindigkeit eingestellt auf: " +
+                  c.accepted ? "<font class='msgOK'><b>SPI-Geschwindigkeit eingestellt auf: " +
                                    std::to_string(c.value) + "</font>"
                              : error06);
         EXPECT_FALSE(seite.isOpen());

@@ -185,13 +185,13 @@ TEST_F(DieSeiteTerminal, NoConnectionShowsWhyAndSendsNothing) {
         std::string info;
     } cases[] = {
         {"no port chosen", "nix", ZyntraSimMisbehaviour::None, 0,
-         "<font class='msgError'>COM-Port konnte nicht ge\xF6"
+         "<font class='msgError'>Der COM-Port konnte nicht ge\xF6"
          "ffnet werden.</font>"},
         {"no device behind the name", "COM3", ZyntraSimMisbehaviour::None, 0,
-         "<font class='msgError'>COM-Port konnte nicht ge\xF6"
+         "<font class='msgError'>Der COM-Port konnte nicht ge\xF6"
          "ffnet werden.</font>"},
         {"a foreign device", "COM7", ZyntraSimMisbehaviour::ForeignDevice, 0,
-         "<font class='msgError'>Fehler: Es wurde kein Zyntra gefunden!</font>"},
+         "<font class='msgError'>Es wurde kein Zyntra gefunden.</font>"},
         {"the version answered, the mode switch not", "COM7", ZyntraSimMisbehaviour::NoAnswer, 1,
          "<font class='msgError'>Der Zyntra hat nicht in den Dexmode gewechselt.</font>"},
     };

@@ -82,7 +82,7 @@ TEST_F(DieSeiteVexo, TemperatureAnswersAreTakenApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         seite.setElementText("vexoTempScript", (std::string("!echo ") + c.answer).c_str());
-        seite.setVexoInfo("stale", ' ');
+        seite.setStatus("vexo_info", DieSeite::Status::none, "stale");
         seite.vexoReadTemp();
         EXPECT_EQ(text("vexoTempText"), c.shown);
         EXPECT_EQ(html("vexo_info"), "");  // an answer without a value says nothing

@@ -192,7 +192,7 @@ TEST_F(ScriptRunnerTest, AFailedConnectionStartSaysWhy) {
         ZyntraSimMisbehaviour misbehaviour;
         const char* why;
     } cases[] = {
-        {"a foreign device", ZyntraSimMisbehaviour::ForeignDevice, "Fehler: Es wurde kein Zyntra gefunden!"},
+        {"a foreign device", ZyntraSimMisbehaviour::ForeignDevice, "Es wurde kein Zyntra gefunden."},
         {"the version answered, the mode switch not", ZyntraSimMisbehaviour::NoAnswer,
          "Der Zyntra hat nicht in den Dexmode gewechselt."},
     };
@@ -300,7 +300,7 @@ TEST_F(ScriptRunnerTest, PortThatDoesNotOpenGives2) {
         const Outcome r = run({"--run", script("m:main\n"), "--port", "COM7", "--report", report});
         EXPECT_EQ(r.exitCode, 2) << report;
         EXPECT_TRUE(contains(r.err,
-                             "COM7: COM-Port konnte nicht ge\xC3\xB6"
+                             "COM7: Der COM-Port konnte nicht ge\xC3\xB6"
                              "ffnet werden."))
             << r.err;
         if (std::string(report) == "json") {

@@ -1,4 +1,3 @@
-#include "Dexmode.h"
 #include "EnvVar.h"
 #include "PortSession.h"
 #include "PtyDevice.h"
@@ -49,7 +48,7 @@ TEST(PortSession, APlainSessionClosesWithTheLineRestored) {
     {
         PortSession session(zyntra, "COM12");
         ASSERT_TRUE(session.isOpen()) << zyntra.lastError.getChars();
-        EXPECT_EQ(str(session.message()), "");
+        EXPECT_EQ(session.failure(), PortSession::noFailure);
         EXPECT_TRUE(zyntra.isOpen());
         EXPECT_TRUE(zyntra.isHeld());
         EXPECT_EQ(lineSpeed(device), speed_t(B19200));
@@ -88,7 +87,7 @@ TEST(PortSession, APortThatDoesNotOpenFailsAsNotOpened) {
         Zyntra zyntra;
         PortSession session(zyntra, c.port, PortSession::dexmodeStart);
         EXPECT_FALSE(session.isOpen());
-        EXPECT_EQ(str(session.message()), str(SString(Dexmode::portNotOpenedText)));
+        EXPECT_EQ(session.failure(), PortSession::portNotOpened);
         EXPECT_FALSE(zyntra.isOpen());
     }
     Zyntra zyntra;
@@ -105,11 +104,11 @@ TEST(PortSession, ADexmodeStartFailsClosedOrSucceedsInDexmode) {
         const char* name;
         ZyntraSimMisbehaviour misbehaviour;
         int after;  // frames answered before the misbehaviour starts
-        const char* message;
+        PortSession::Failure failure;
     } cases[] = {
-        {"a Zyntra", ZyntraSimMisbehaviour::None, 0, ""},
-        {"a foreign device", ZyntraSimMisbehaviour::ForeignDevice, 0, Dexmode::noZyntraText},
-        {"no switch to Dexmode", ZyntraSimMisbehaviour::NoAnswer, 1, Dexmode::noDexmodeText},
+        {"a Zyntra", ZyntraSimMisbehaviour::None, 0, PortSession::noFailure},
+        {"a foreign device", ZyntraSimMisbehaviour::ForeignDevice, 0, PortSession::noZyntra},
+        {"no switch to Dexmode", ZyntraSimMisbehaviour::NoAnswer, 1, PortSession::noDexmode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,8 +122,8 @@ TEST(PortSession, ADexmodeStartFailsClosedOrSucceedsInDexmode) {
         Zyntra zyntra;
         {
             PortSession session(zyntra, "COM15", PortSession::dexmodeStart);
-            EXPECT_EQ(str(session.message()), str(SString(c.message)));
-            EXPECT_EQ(session.isOpen(), c.message[0] == 0);
+            EXPECT_EQ(session.failure(), c.failure);
+            EXPECT_EQ(session.isOpen(), c.failure == PortSession::noFailure);
             // A failed start is closed at once, before the caller shows why.
             EXPECT_EQ(zyntra.isOpen(), session.isOpen());
             if (session) {

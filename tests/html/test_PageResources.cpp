@@ -107,10 +107,13 @@ TEST_P(PageResourcesTest, ExpandedPageOffersEveryElementTheProgramUses) {
     EXPECT_NE(page.text.find("<html lang=\"" + GetParam() + "\">"), std::string::npos);
     // The styles and the script came in; the program calls these functions by name.
     for (const char* needle :
-         {"function output(", "function outputClear(", "function setLang(", "function tabSelect(", "function historySet(", "function historyAdd(",
-          ".msgError", ".msgOK", ".msgOk", ".dexmode_cmd", ".dexmode_comment", ".dexmode_answerOK",
-          ".dexmode_answerERROR", ".dexmode_answerStatus", ".spiSpeedOk", ".spiSpeedError"})
+         {"function output(", "function outputClear(", "function setLang(", "function tabSelect(",
+          "function historySet(", "function historyAdd(", ".msgError", ".msgOK", ".dexmode_cmd",
+          ".dexmode_comment", ".dexmode_answerOK", ".dexmode_answerERROR", ".dexmode_answerStatus",
+          ".spiSpeedOk", ".spiSpeedError"})
         EXPECT_NE(page.text.find(needle), std::string::npos) << needle;
+    // One class per state: an OK status is msgOK, never a second spelling of it.
+    EXPECT_EQ(page.text.find(".msgOk"), std::string::npos);
 
     std::vector<std::string> ids = kProgramIds;
     for (const auto& script : kVexoScripts) {
